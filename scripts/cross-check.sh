@@ -27,4 +27,5 @@ cmake -S . -B build/aarch64 "${cross[@]}" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -D
 cmake --build build/aarch64 -j "$jobs" -- -k 0
 echo "zarn, brakto and the tests build for aarch64."
 ctest --test-dir build/aarch64 --output-on-failure -j "$jobs"
+scripts/skipped.sh build/aarch64
 echo "The aarch64 tests pass under qemu-aarch64-static."

@@ -446,22 +446,28 @@ TEST(BraktoRun, FifoAtTheOutputName) {
 // opened by the rules of zarn's /tmp fallback: no symbolic link is
 // followed, whoever planted it; a regular file of the user's own is
 // replaced as before.
+namespace {
+void expect_shared_link_not_followed(int planter) {
+  test_support::Temp_Dir dir;
+  place_inputs(dir, {"small26.fa"});
+  fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit);
+  test_support::write_file(dir / "precious", "kept\n");
+  fs::create_symlink(dir / "precious", dir / "small26.frgseq");
+  ASSERT_EQ(::lchown((dir / "small26.frgseq").c_str(), uid_t(planter), gid_t(planter)), 0);
+  const test_support::Run_Result result = test_support::run(BRAKTO_BINARY, {"small26.fa"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(test_support::matches_golden(normalised_output(result.out), "brakto/run_error_shared_link.txt"));
+  EXPECT_EQ(test_support::read_file(dir / "precious"), "kept\n");
+}
+}  // namespace
+
+TEST(BraktoRun, OutputInASharedFolderFollowsNoLinkOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  expect_shared_link_not_followed(65534);
+}
+
 TEST(BraktoRun, OutputInASharedFolderFollowsNoLink) {
-  std::vector<int> planters = {int(::geteuid())};
-  if (::geteuid() == 0) planters.push_back(65534);  // a link of another user's too
-  for (const int planter : planters) {
-    test_support::Temp_Dir dir;
-    place_inputs(dir, {"small26.fa"});
-    fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit);
-    test_support::write_file(dir / "precious", "kept\n");
-    fs::create_symlink(dir / "precious", dir / "small26.frgseq");
-    ASSERT_EQ(::lchown((dir / "small26.frgseq").c_str(), uid_t(planter), gid_t(planter)), 0);
-    const test_support::Run_Result result = test_support::run(BRAKTO_BINARY, {"small26.fa"}, dir.path());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(test_support::matches_golden(normalised_output(result.out), "brakto/run_error_shared_link.txt"))
-        << planter;
-    EXPECT_EQ(test_support::read_file(dir / "precious"), "kept\n");
-  }
+  expect_shared_link_not_followed(int(::geteuid()));
   test_support::Temp_Dir dir;
   place_inputs(dir, {"small26.fa"});
   fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit);

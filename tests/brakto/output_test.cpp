@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -137,7 +138,9 @@ TEST(Writers, FileNamesBySuffixAndReplacement) {
 
   Write_GCG(record("MKV", 1, 3, Sequence_Model::PROTEIN), base);
   const std::string written = test_support::read_file(base + ".gcg");
-  EXPECT_EQ(written.find(base + " Length:    3 "), 0u) << written;
+  std::string entry_name = base;  // one word, whatever blanks the folder's name holds
+  std::replace(entry_name.begin(), entry_name.end(), ' ', '_');
+  EXPECT_EQ(written.find(entry_name + " Length:    3 "), 0u) << written;
   EXPECT_NE(written.find("  Type: P  Check: ..\n\n       1  MKV\n\n"), std::string::npos) << written;
 }
 

@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -72,9 +76,11 @@ std::filesystem::path example(const std::string& name) {
          << "--- expected ---\n" << expected << "\n--- actual ---\n" << actual;
 }
 
-Temp_Dir::Temp_Dir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zarn-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+Temp_Dir::Temp_Dir() : Temp_Dir(std::filesystem::temp_directory_path()) {}
+
+Temp_Dir::Temp_Dir(const std::filesystem::path& parent) {
+  std::string pattern = (parent / "zarn-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed in " + parent.string());
   path_ = pattern;
 }
 
@@ -97,16 +103,60 @@ std::string drain(int fd, bool slowly = false) {
   ::close(fd);
   return text;
 }
+
+// Where temporary folders may be made: TMPDIR first, as for any of them, then
+// the usual others, for a folder that TMPDIR cannot give.
+std::vector<std::filesystem::path> temp_parents() {
+  std::vector<std::filesystem::path> parents;
+  std::error_code failed;
+  const std::filesystem::path tmpdir = std::filesystem::temp_directory_path(failed);
+  if (!failed) parents.push_back(tmpdir);
+  for (const char* other : {"/tmp", "/var/tmp", "/dev/shm"}) {
+    if (std::find(parents.begin(), parents.end(), other) == parents.end()) parents.emplace_back(other);
+  }
+  return parents;
+}
+
+// Why no program may run from Folder's file system; empty when one may.
+std::string why_no_program_runs_in(const std::filesystem::path& folder) {
+  struct statvfs about {};
+  if (::statvfs(folder.c_str(), &about) != 0) return std::strerror(errno);
+  return (about.f_flag & ST_NOEXEC) != 0 ? "mounted noexec" : "";
+}
+
+// A folder of this process's on a file system where programs may run.
+const Temp_Dir& folder_for_programs() {
+  static const Temp_Dir folder([] {
+    std::string tried;
+    for (const std::filesystem::path& parent : temp_parents()) {
+      const std::string why_not = why_no_program_runs_in(parent);
+      if (why_not.empty()) return parent;
+      tried.append(" ").append(parent.string()).append(": ").append(why_not).append(";");
+    }
+    throw std::runtime_error("no folder where programs may run:" + tried);
+  }());
+  return folder;
+}
 }  // namespace
+
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
 
 bool programs_are_emulated() { return std::string_view(ZARN_TEST_EMULATOR).size() > 0; }
 
 void put_on_path(const std::filesystem::path& folder, const std::string& name, const std::string& program) {
-  const std::filesystem::path path = folder / name;
-  write_file(path, std::string("#!/bin/sh\nexec ") + ZARN_TEST_EMULATOR + " '" + program + "' \"$@\"\n");
-  std::filesystem::permissions(path, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
-                                         std::filesystem::perms::others_exec,
-                               std::filesystem::perm_options::add);
+  std::filesystem::path target = program;
+  if (programs_are_emulated()) {
+    static int scripts = 0;
+    target = folder_for_programs() / (name + "-" + std::to_string(++scripts));
+    write_file(target,
+               std::string("#!/bin/sh\nexec ") + ZARN_TEST_EMULATOR + " " + shell_quoted(program) + " \"$@\"\n");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+  }
+  std::filesystem::create_symlink(target, folder / name);
 }
 
 Run_Result run(const std::string& program, const std::vector<std::string>& arguments,
@@ -230,6 +280,107 @@ Run_Result run(const std::string& program, const std::vector<std::string>& argum
   ::waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   return result;
+}
+
+Another_User::Another_User(const std::vector<std::string>& programs) {
+  if (::geteuid() != 0) {
+    unavailable_ = "only root can run a program as another user";
+    return;
+  }
+  std::string tried;
+  for (const std::filesystem::path& parent : temp_parents()) {
+    const std::string why_not = settle_in(parent, programs);
+    if (why_not.empty()) return;
+    tried.append(" ").append(parent.string()).append(": ").append(why_not).append(";");
+  }
+  unavailable_ = "no folder that user " + std::to_string(id) + " can reach and run programs from:" + tried;
+}
+
+Another_User::~Another_User() {
+  std::error_code ignored;
+  if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+}
+
+// Makes the folder and the copies in Parent, with their modes set whatever
+// the umask, and probes them as the other user; on failure removes them and
+// says why.
+std::string Another_User::settle_in(const std::filesystem::path& parent, const std::vector<std::string>& programs) {
+  namespace fs = std::filesystem;
+  const std::string why_not = why_no_program_runs_in(parent);
+  if (!why_not.empty()) return why_not;
+  std::string pattern = (parent / "zarn-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return std::strerror(errno);
+  folder_ = pattern;
+  constexpr fs::perms reachable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec;
+  std::string why;
+  try {
+    const fs::path bin = folder_ / "bin";
+    fs::create_directory(bin);
+    fs::permissions(folder_, reachable);
+    fs::permissions(bin, reachable);
+    for (const std::string& original : programs) {
+      const fs::path copy = bin / fs::path(original).filename();
+      fs::copy_file(original, copy);
+      fs::permissions(copy, reachable);
+      copies_.emplace_back(original, copy.string());
+    }
+    // Built before the fork: the child only makes system calls.
+    std::vector<const char*> runnable;
+    for (const auto& copy : copies_) runnable.push_back(copy.second.c_str());
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(id)) != 0 || ::setuid(uid_t(id)) != 0) ::_exit(1);
+      if (::access(folder_.c_str(), R_OK | X_OK) != 0) ::_exit(2);
+      for (const char* copy : runnable) {
+        if (::access(copy, X_OK) != 0) ::_exit(3);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      why = "user " + std::to_string(id) + " can neither reach it nor run programs there";
+    }
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (!why.empty()) {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+    folder_.clear();
+    copies_.clear();
+  }
+  return why;
+}
+
+std::string Another_User::program(const std::string& original) const {
+  for (const auto& [from, copy] : copies_) {
+    if (from == original) return copy;
+  }
+  throw std::logic_error("no copy of " + original + " for another user" +
+                         (unavailable_.empty() ? "" : ": " + unavailable_));
+}
+
+Run_Result Another_User::run(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::filesystem::path& cwd, Run_Options options) const {
+  options.user = id;
+  return test_support::run(this->program(program), arguments, cwd, options);
+}
+
+void Another_User::let_read(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  const auto open_up = [](const fs::path& p) {
+    const fs::file_status status = fs::symlink_status(p);
+    if (fs::is_symlink(status)) return;  // a link has no permissions of its own
+    fs::perms more = fs::perms::group_read | fs::perms::others_read;
+    if (fs::is_directory(status)) more |= fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(p, more, fs::perm_options::add);
+  };
+  open_up(path);
+  if (!fs::is_directory(fs::symlink_status(path))) return;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) open_up(entry.path());
 }
 
 }  // namespace test_support

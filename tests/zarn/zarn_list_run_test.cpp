@@ -148,7 +148,9 @@ void check_recipe(const std::string& runner_word) {
   test_support::put_on_path(parts / "bin", "zarn", ZARN_BINARY);
   test_support::write_file(parts / "recipe.sh",
                            recipe.steps[0] + "\n" + runner + "\n" + recipe.steps[1] + "\n" + recipe.steps[2] + "\n");
-  const std::string command = "cd '" + parts.path().string() + "' && PATH=\"$PWD/bin:$PATH\" sh recipe.sh >out.txt 2>err.txt";
+  const std::string command =
+      "cd " + test_support::shell_quoted(parts.path().string()) +
+      " && PATH=\"$PWD/bin:$PATH\" sh recipe.sh >out.txt 2>err.txt";
   ASSERT_EQ(std::system(command.c_str()), 0) << test_support::read_file(parts / "err.txt");
   const std::string summaries = test_support::read_file(parts / "couples.sim");
   EXPECT_GT(std::count(summaries.begin(), summaries.end(), '\n'), 20);

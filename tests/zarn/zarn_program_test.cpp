@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ namespace {
 // list and positions files that the tests write.
 class Work_Folder {
  public:
-  Work_Folder() {
+  Work_Folder() : Work_Folder(fs::temp_directory_path()) {}
+  // In Parent rather than in TMPDIR.
+  explicit Work_Folder(const fs::path& parent) : dir_(parent) {
     for (const char* name : {"dna_1.fa", "dna_2.fa", "dna_2.gb", "protein_1.fa", "protein_2.fa"}) {
       fs::copy_file(test_support::example(name), dir_ / name);
     }
@@ -97,6 +100,7 @@ struct Tmp_Fallback {
   std::string tmp_aln = "/tmp/" + base + ".aln";
   Remove_Later cleanup{{tmp_aln}};
   int fifo_reader = -1;
+  std::optional<test_support::Temp_Dir> in_tmp;  // a folder in /tmp, when a case needs one
 
   Tmp_Fallback() {
     work.write(base + ".pos", "dna_1 W 101 160 rc_part C 60 1\n");
@@ -455,12 +459,12 @@ TEST(ZarnProgram, TmpFallbackWritesOnlyItsOwnFile) {
          ASSERT_GE(t.fifo_reader, 0);
        }},
       {"a folder", [](Tmp_Fallback& t) { fs::create_directory(t.tmp_aln); }},
+      // The file in /tmp too: a hard link cannot leave its file system.
       {"a second name of a file of the user's",
        [](Tmp_Fallback& t) {
-         t.work.write("precious", "kept\n");
-         std::error_code failed;
-         fs::create_hard_link(t.work / "precious", t.tmp_aln, failed);
-         if (failed) fs::create_symlink(t.work / "precious", t.tmp_aln);  // another file system
+         const fs::path precious = t.in_tmp.emplace(fs::path("/tmp")).path() / "precious";
+         test_support::write_file(precious, "kept\n");
+         fs::create_hard_link(precious, t.tmp_aln);
        }},
       // As before: a file of the user's own is replaced.
       {"a regular file of the user's", [](Tmp_Fallback& t) { test_support::write_file(t.tmp_aln, "old\n"); }},
@@ -702,7 +706,8 @@ namespace {
 
 // A list run in a folder that everybody writes into (sticky, as /tmp is),
 // its results file named BASE.aln; what a test plants there, and the
-// fallback file in /tmp, are removed at the end.
+// fallback file in /tmp, are removed at the end. The folder is made in
+// Parent (TMPDIR unless given).
 struct Shared_Folder_Run {
   Work_Folder work;
   std::string base = work.unique_name();
@@ -710,14 +715,14 @@ struct Shared_Folder_Run {
   std::string tmp_aln = "/tmp/" + base + ".aln";
   Remove_Later cleanup{{tmp_aln}};
 
-  Shared_Folder_Run() {
+  explicit Shared_Folder_Run(const fs::path& parent = fs::temp_directory_path()) : work(parent) {
     work.write(base + ".pos", "dna_1 W 101 160 rc_part C 60 1\n");
     fs::permissions(work / "", fs::perms::all | fs::perms::sticky_bit);
   }
-  // The run as User (-1: this one); its output with BASE for the name.
-  std::string run(int user = -1) const {
+  // The run of Zarn as User (-1: this one); its output with BASE for the name.
+  std::string run(const std::string& zarn = ZARN_BINARY, int user = -1) const {
     const test_support::Run_Result result =
-        test_support::run(ZARN_BINARY, {"-LIST", "seqs.lst", "-POSITIONS", base + ".pos", "-RESULTS"}, work / "",
+        test_support::run(zarn, {"-LIST", "seqs.lst", "-POSITIONS", base + ".pos", "-RESULTS"}, work / "",
                           {.user = user});
     EXPECT_EQ(result.status, 0);
     return with_base_named(result.out, base);
@@ -777,14 +782,16 @@ TEST(ZarnProgram, OutputsInASharedFolderFollowTheFallbacksRules) {
 // file of the user running it: run by root with a link of nobody's, and run
 // by nobody with a link of root's.
 TEST(ZarnProgram, OutputsInASharedFolderFollowNoLinkOfAnotherUser) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user and run zarn as nobody";
-  constexpr int nobody = 65534;
+  const test_support::Another_User other({ZARN_BINARY});
+  if (!other.unavailable().empty()) GTEST_SKIP() << other.unavailable();
+  constexpr int nobody = test_support::Another_User::id;
   std::string all;
   for (const auto& [runner, planter] : {std::pair{0, nobody}, std::pair{nobody, 0}}) {
-    const Shared_Folder_Run s;
+    const Shared_Folder_Run s(other.folder());
+    test_support::Another_User::let_read(s.work / "");
     s.plant_link(runner, planter);
     all += "== run by " + std::to_string(runner) + ", BASE.aln a link of " + std::to_string(planter) + "'s\n" +
-           s.run(runner);
+           s.run(other.program(ZARN_BINARY), runner);
     EXPECT_EQ(s.work.read("precious"), "kept\n");
   }
   EXPECT_TRUE(test_support::matches_golden(all, "zarn/shared_folder_other_user.out"));

@@ -25,13 +25,15 @@ namespace {
 
 constexpr std::int32_t unset = sequence_alignment::Unset_Position;
 
-// The list files name their sequence files relative to the fixture folder.
-class In_Fixture_Folder {
+// The list files name their sequence files relative to the current folder:
+// the fixture folder, or Folder.
+class In_Folder {
  public:
-  In_Fixture_Folder() : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(test_support::fixture("zarn"));
+  In_Folder() : In_Folder(test_support::fixture("zarn")) {}
+  explicit In_Folder(const std::filesystem::path& folder) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
   }
-  ~In_Fixture_Folder() { std::filesystem::current_path(saved_); }
+  ~In_Folder() { std::filesystem::current_path(saved_); }
 
  private:
   std::filesystem::path saved_;
@@ -59,7 +61,7 @@ std::string read_list(const std::string& name, Sequence_Data_Array& sequences,
 }  // namespace
 
 TEST(ZarnRead, ListFieldsDirectionsAndCompanions) {
-  In_Fixture_Folder here;
+  In_Folder here;
   Sequence_Data_Array sequences;
   Sequence_Data_Array opposites;
   platform::Standard_Output_Capture capture;
@@ -93,7 +95,7 @@ TEST(ZarnRead, ListFieldsDirectionsAndCompanions) {
 }
 
 TEST(ZarnRead, ListWithoutDataLinesGivesEmptyArrays) {
-  In_Fixture_Folder here;
+  In_Folder here;
   Sequence_Data_Array sequences;
   Sequence_Data_Array opposites;
   ASSERT_EQ(read_list("list_empty.txt", sequences, opposites), "nothing raised");
@@ -104,7 +106,7 @@ TEST(ZarnRead, ListWithoutDataLinesGivesEmptyArrays) {
 }
 
 TEST(ZarnRead, ListErrorsNameTheirLine) {
-  In_Fixture_Folder here;
+  In_Folder here;
   const std::string long_line =
       "dna20.seq" + std::string(1024 - 9, ' ') + "dna20.seq - - W" + std::string(1500 - 1039, ' ');
   struct Case {
@@ -162,7 +164,7 @@ TEST(ZarnRead, ListAccessAndOpening) {
 }
 
 TEST(ZarnRead, FoldersAndNamesHoldingANulAreNotOpened) {
-  In_Fixture_Folder here;
+  In_Folder here;
   test_support::Temp_Dir folder;
   const std::string folder_name = folder.path().string();
   test_support::write_file(folder / "list.txt", std::string("dna20.seq\0x\n", 12));
@@ -191,9 +193,12 @@ TEST(ZarnRead, FoldersAndNamesHoldingANulAreNotOpened) {
 }
 
 TEST(ZarnRead, AListThatLosesEntriesBetweenItsPassesIsRefused) {
-  In_Fixture_Folder here;
+  // A list line is split at its blanks: its files are named from the folder,
+  // wherever that is.
   test_support::Temp_Dir folder;
-  const std::string fifo = (folder / "first.fa").string();
+  In_Folder here(folder.path());
+  std::filesystem::copy_file(test_support::fixture("zarn/dna20.seq"), folder / "dna20.seq");
+  const std::string fifo = "first.fa";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string list = (folder / "list.txt").string();
   // Comment lines put the last two entries beyond what the reader holds
@@ -220,7 +225,7 @@ TEST(ZarnRead, AListThatLosesEntriesBetweenItsPassesIsRefused) {
 }
 
 TEST(ZarnRead, OneSequenceRangeAndReverse) {
-  In_Fixture_Folder here;
+  In_Folder here;
   struct Case {
     std::int32_t start, stop;
     Strand strand;
