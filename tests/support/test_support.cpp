@@ -131,7 +131,7 @@ const Temp_Dir& folder_for_programs() {
     for (const std::filesystem::path& parent : temp_parents()) {
       const std::string why_not = why_no_program_runs_in(parent);
       if (why_not.empty()) return parent;
-      tried.append(" ").append(parent.string()).append(": ").append(why_not).append(";");
+      tried.append(tried.empty() ? " " : "; ").append(parent.string()).append(": ").append(why_not);
     }
     throw std::runtime_error("no folder where programs may run:" + tried);
   }());
@@ -291,7 +291,7 @@ Another_User::Another_User(const std::vector<std::string>& programs) {
   for (const std::filesystem::path& parent : temp_parents()) {
     const std::string why_not = settle_in(parent, programs);
     if (why_not.empty()) return;
-    tried.append(" ").append(parent.string()).append(": ").append(why_not).append(";");
+    tried.append(tried.empty() ? " " : "; ").append(parent.string()).append(": ").append(why_not);
   }
   unavailable_ = "no folder that user " + std::to_string(id) + " can reach and run programs from:" + tried;
 }
