@@ -107,7 +107,7 @@ Run_Result run(const std::string& program, const std::vector<std::string>& argum
 // clone sits in, the umask, and TMPDIR's mount flags: the first of TMPDIR,
 // /tmp, /var/tmp and /dev/shm where a probe run as that user can. Only root
 // can run a program as another user; when this process cannot, or no folder
-// serves, unavailable() says why (for GTEST_SKIP), and nothing else may be used.
+// serves, unavailable() says why (for GTEST_SKIP) and no other member serves.
 class Another_User {
  public:
   static constexpr int id = 65534;  // nobody, as user and as group
