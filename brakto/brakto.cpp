@@ -10,7 +10,6 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 #include "brakto-edit.h"
 #include "brakto-output.h"
@@ -309,11 +308,13 @@ void for_each_output(const Settings& settings, const SEQUENCE_DATA& sequence, Vi
 // whatever the paths that name them.
 void refuse_output_over_input(const Settings& settings, const SEQUENCE_DATA& sequence) {
   std::set<platform::File_Identity> outputs;
+  const std::optional<platform::File_Identity> printed = platform::standard_output_file();
   for_each_output(settings, sequence, [&](const std::string& file) {
-    if (platform::opened_as_input(file)) platform::raise(OUTPUT_IS_INPUT, file);
     const std::optional<platform::File_Identity> identity = platform::file_identity(file);
-    if (identity && identity == platform::standard_output_file()) platform::raise(OUTPUT_IS_STANDARD_OUTPUT, file);
-    if (identity && !outputs.insert(*identity).second) platform::raise(SAME_OUTPUT, file);
+    if (!identity) return true;
+    if (platform::opened_as_input(*identity)) platform::raise(OUTPUT_IS_INPUT, file);
+    if (identity == printed) platform::raise(OUTPUT_IS_STANDARD_OUTPUT, file);
+    if (!outputs.insert(*identity).second) platform::raise(SAME_OUTPUT, file);
     return true;
   });
 }
@@ -324,18 +325,22 @@ struct Identity_Hash {
   }
 };
 
-// The run's output files, each opened once more before any is written (a
-// missing one made, none emptied) and refused as their names were: a name
-// that led nowhere (a link to a file not made yet, perhaps by an earlier
-// pass) leads to a file now. However many the windows, few descriptors stay
-// open: a regular file is closed again, and opened anew when its turn comes,
-// when it must be the file it was or at least none of the others; a FIFO or
-// a device stays open until then, so that its reader sees no end.
+// The run's output files as the run opens them. A name that is a symbolic
+// link is opened (by the folder's rules) before any file is written, and a
+// file is made where it leads when nothing is there yet: only then can the
+// names be checked against each other once more (a link to a file not made
+// yet, perhaps by another window). Other names were judged by what they
+// lead to before anything was opened. Each file is checked again as it is
+// opened for writing, in case a name changed in between. However many the
+// windows, few descriptors stay open: a regular file looked at early is
+// closed again, to be opened anew when its turn comes; a FIFO or a device
+// stays open until then, so that its reader sees no end in between.
 class Output_Plan {
  public:
-  // The next file in the order of the run.
-  void look_at(const std::string& name) {
-    const std::size_t pass = looked_at_;
+  // The next name in the order of the run; true when it made a file.
+  bool look_at(const std::string& name) {
+    const std::size_t pass = looked_at_++;
+    if (!platform::is_symbolic_link(name)) return false;
     auto file = std::make_unique<platform::Output_File>();
     open_unemptied(*file, name);
     try {
@@ -345,15 +350,14 @@ class Output_Plan {
       throw;
     }
     files_.emplace(file->identity(), pass);
-    std::string made;
-    if (file->is_regular()) {
-      made = file->set_aside();
-    } else {
+    if (!file->is_regular()) {
       kept_.emplace(pass, std::move(file));
+      return false;
     }
-    made_here_.push_back(!made.empty() && made == name);
-    if (!made.empty() && made != name) made_elsewhere_.emplace(pass, std::move(made));
-    looked_at_ = pass + 1;
+    std::string made = file->set_aside();
+    if (made.empty()) return false;
+    made_.emplace(pass, std::move(made));
+    return true;
   }
 
   // The next file to write, open and empty: an output::Opener.
@@ -367,21 +371,16 @@ class Output_Plan {
       file.abandon();
       throw;
     }
+    files_.emplace(file.identity(), pass);
     kept_.erase(pass);
   }
 
-  // Removes the file that Look_At made for a pass called Name when the run
-  // has not begun to write it.
-  void remove_unwritten(std::size_t pass, const std::string& name) noexcept {
-    if (pass < opened_ || pass >= looked_at_) return;
-    const auto elsewhere = made_elsewhere_.find(pass);
-    if (elsewhere != made_elsewhere_.end()) {
-      platform::Output_File::remove_made(elsewhere->second);
-    } else if (made_here_[pass]) {
-      platform::Output_File::remove_made(name);
+  // Removes the files that Look_At made and the run has not begun to write.
+  void remove_unwritten() noexcept {
+    for (auto made = made_.lower_bound(opened_); made != made_.end(); ++made) {
+      platform::Output_File::remove_made(made->second);
     }
   }
-  std::size_t looked_at() const noexcept { return looked_at_; }
 
  private:
   static void open_unemptied(platform::Output_File& file, const std::string& name) {
@@ -391,32 +390,19 @@ class Output_Plan {
   }
   void refuse(const platform::File_Identity& identity, const std::string& name, std::size_t pass) const {
     if (platform::opened_as_input(identity)) platform::raise(OUTPUT_IS_INPUT, name);
-    if (platform::standard_output_file() == identity) platform::raise(OUTPUT_IS_STANDARD_OUTPUT, name);
+    if (printed_ == identity) platform::raise(OUTPUT_IS_STANDARD_OUTPUT, name);
     const auto other = files_.find(identity);
     if (other != files_.end() && other->second != pass) platform::raise(SAME_OUTPUT, name);
   }
 
-  std::unordered_map<platform::File_Identity, std::size_t, Identity_Hash> files_;  // the pass of each file
-  std::vector<bool> made_here_;                         // Look_At made the pass's file at its name
-  std::map<std::size_t, std::string> made_elsewhere_;   // or where a link led
+  const std::optional<platform::File_Identity> printed_ = platform::standard_output_file();
+  // The pass of each file looked at or opened so far.
+  std::unordered_map<platform::File_Identity, std::size_t, Identity_Hash> files_;
+  std::map<std::size_t, std::string> made_;  // by pass, the files Look_At made
   std::map<std::size_t, std::unique_ptr<platform::Output_File>> kept_;
   std::size_t looked_at_ = 0;
   std::size_t opened_ = 0;
 };
-
-// Whatever ends a run early, it leaves no empty file that it made and did
-// not write.
-void remove_unwritten(Output_Plan& plan, const Settings& settings, const SEQUENCE_DATA& sequence) noexcept {
-  try {
-    std::size_t pass = 0;
-    for_each_output(settings, sequence, [&](const std::string& name) {
-      plan.remove_unwritten(pass, name);
-      return ++pass < plan.looked_at();
-    });
-  } catch (...) {
-    // Out of memory for a name: the files stay, as a run stopped by force leaves them.
-  }
-}
 
 void run(Settings& settings) {
   platform::Output_File& out = platform::standard_output();
@@ -448,10 +434,12 @@ void run(Settings& settings) {
   refuse_output_over_input(settings, sequence);
   Output_Plan plan;
   try {
+    bool made = false;
     for_each_output(settings, sequence, [&](const std::string& name) {
-      plan.look_at(name);
+      made = plan.look_at(name) || made;
       return true;
     });
+    if (made) refuse_output_over_input(settings, sequence);
     if (settings.Mutations >= 1) edit::Mutate(sequence, settings.Mutations, settings.Seed);
 
     const output::Opener open = [&plan](platform::Output_File& file, const std::string& name) {
@@ -464,7 +452,7 @@ void run(Settings& settings) {
       write_pass(settings, sequence, protein, name, open);
     }
   } catch (...) {
-    remove_unwritten(plan, settings, sequence);
+    plan.remove_unwritten();
     throw;
   }
 }

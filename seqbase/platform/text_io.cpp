@@ -170,7 +170,7 @@ int open_in_open_folder(int folder, const char* name, const std::string& path, s
 // same name as the user reaches it, for Made.
 int open_by_folder(int folder, const char* name, const std::string& path, std::string& made, int links) {
   struct stat status {};
-  if (::fstat(folder, &status) != 0) return -1;
+  if (::fstatat(folder, "", &status, AT_EMPTY_PATH) != 0) return -1;
   switch (folder_kind(status)) {
     case Folder::sticky_shared: return open_in_shared_folder(folder, name, path, made);
     case Folder::open: return open_in_open_folder(folder, name, path, made, links);
@@ -258,15 +258,17 @@ int open_in_open_folder(int folder, const char* name, const std::string& path, s
 // Path opened for writing by the rules of the folder that holds it, or by
 // a sticky shared folder's rules whatever it is (Shared). The folder is
 // looked at and then used through one descriptor, so that what is judged
-// is what is opened.
+// is what is opened; the current folder is one already.
 int open_output(const std::string& path, bool shared, std::string& made) {
   const std::size_t slash = path.rfind('/');
-  const std::string holder = slash == std::string::npos ? std::string(".")
-                             : slash == 0               ? std::string("/")
-                                                        : path.substr(0, slash);
+  if (slash == std::string::npos) {
+    return shared ? open_in_shared_folder(AT_FDCWD, path.c_str(), path, made)
+                  : open_by_folder(AT_FDCWD, path.c_str(), path, made, 0);
+  }
+  const std::string holder = slash == 0 ? std::string("/") : path.substr(0, slash);
   const int folder = open_at(AT_FDCWD, holder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return -1;
-  const char* name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+  const char* name = path.c_str() + slash + 1;
   const int fd = shared ? open_in_shared_folder(folder, name, path, made) : open_by_folder(folder, name, path, made, 0);
   close_keeping_errno(folder);
   return fd;

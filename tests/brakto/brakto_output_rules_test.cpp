@@ -219,16 +219,18 @@ TEST(BraktoOutputRules, WindowFilesThatBecomeOneFileAreRefused) {
   EXPECT_TRUE(test_support::matches_golden(all, "brakto/output_rules_windows_one_file.txt"));
 }
 
-// A window whose name leads to a FIFO gets its lines whole: the FIFO is held
-// open from the first look to the writing, so that a reader that reads as
-// the run goes sees no end in between.
-TEST(BraktoOutputRules, WindowFifoIsReadWhole) {
+// A window whose name is a link to a FIFO gets its lines whole: the FIFO,
+// opened when the links are looked at, is held open until the window is
+// written, so that a reader that reads as the run goes sees no end in
+// between.
+TEST(BraktoOutputRules, WindowLinkToAFifoIsReadWhole) {
   const test_support::Temp_Dir dir;
   put_sequence(dir.path());
-  ASSERT_EQ(::mkfifo((dir / "w_00000009.frgseq").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("pipe", dir / "w_00000009.frgseq");
   // Opened before the run, so that it finds a reader; until a writer comes,
   // the wait below sees neither lines nor an end.
-  const int fifo = ::open((dir / "w_00000009.frgseq").c_str(), O_RDONLY | O_NONBLOCK);
+  const int fifo = ::open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(fifo, 0);
   std::string read;
   std::thread reader([&] {
@@ -251,25 +253,33 @@ TEST(BraktoOutputRules, WindowFifoIsReadWhole) {
 }
 
 // A run that fails between its windows (a window's file on a full device)
-// leaves the windows written before it, and no empty file for those after.
+// leaves the windows written before it, and no empty file for those after,
+// though it made them where links lead before it wrote any.
 TEST(BraktoOutputRules, FailedWindowLeavesNoFileForTheNext) {
   const test_support::Temp_Dir dir;
   put_sequence(dir.path());
   fs::create_symlink("/dev/full", dir / "w_00000009.frgseq");
+  fs::create_symlink("x", dir / "w_00000017.frgseq");
   const test_support::Run_Result result =
       test_support::run(BRAKTO_BINARY, {"-IN", "10", "2", "-O", "w", "small26.fa"}, dir.path());
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.out.find("IO_EXCEPTIONS.DEVICE_ERROR"), std::string::npos) << result.out;
   EXPECT_EQ(test_support::read_file(dir / "w_00000001.frgseq"), "> w_00000001\nACGTACGTNN\n");
-  EXPECT_FALSE(fs::exists(dir / "w_00000017.frgseq"));
+  EXPECT_FALSE(fs::exists(dir / "x"));
 }
 
-// Every window file is looked at before any is written, yet however many the
-// windows, the run holds few files open at once: thousands of windows under
-// a limit of 64 open files.
-TEST(BraktoOutputRules, ManyWindowsUnderALowOpenFileLimit) {
+// Window names that are links are looked at before any is written, and a
+// file is made where each leads; however many the windows, the run holds few
+// files open at once: thousands of links under a limit of 64 open files.
+TEST(BraktoOutputRules, ManyWindowLinksUnderALowOpenFileLimit) {
   const test_support::Temp_Dir dir;
   test_support::write_file(dir / "long.fa", ">long\n" + test_support::pseudo_random_dna(3000, 7) + "\n");
+  fs::create_directory(dir / "made");
+  for (int start = 1; start <= 3000; ++start) {
+    std::string name = std::to_string(start);
+    name = "w_" + std::string(8 - name.size(), '0') + name + ".frgseq";
+    fs::create_symlink("made/" + name, dir / name);
+  }
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   // The test's own pipes and threads need a few; the child inherits the limit.
@@ -281,5 +291,6 @@ TEST(BraktoOutputRules, ManyWindowsUnderALowOpenFileLimit) {
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out.find("ERROR"), std::string::npos) << result.out.substr(result.out.size() / 2);
-  EXPECT_EQ(test_support::read_file(dir / "w_00002999.frgseq").size(), std::string("> w_00002999\nAA\n").size());
+  EXPECT_EQ(test_support::read_file(dir / "made/w_00002999.frgseq").size(),
+            std::string("> w_00002999\nAA\n").size());
 }
