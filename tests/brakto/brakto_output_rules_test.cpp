@@ -58,8 +58,6 @@ std::string command(const Arguments& arguments) {
   return text;
 }
 
-const char* user_name(int user) { return user == 0 ? "root" : user == test_support::nobody ? "nobody" : "?"; }
-
 }  // namespace
 
 // In a folder that a user other than the one running brakto may write into
@@ -103,8 +101,9 @@ TEST(BraktoOutputRules, LinksOfAnotherUserInFoldersOthersWriteInto) {
     const test_support::Run_Result result = test_support::run(brakto, c.arguments, work, {.user = c.runner});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    all += std::string("== in ") + c.folder + " folder, run by " + user_name(c.runner) + ", " + c.output +
-           " a link of " + user_name(c.planter) + "'s: " + command(c.arguments) + "\n" + normalised(result.out);
+    all += std::string("== in ") + c.folder + " folder, run by " + test_support::user_name(c.runner) + ", " +
+           c.output + " a link of " + test_support::user_name(c.planter) + "'s: " + command(c.arguments) + "\n" +
+           normalised(result.out);
     EXPECT_EQ(test_support::read_file(place / "precious"), "kept\n") << c.output;
     EXPECT_EQ(snapshot(work), before) << c.output;
   }

@@ -92,7 +92,9 @@ Run_Result run_into_file(const std::string& program, const std::vector<std::stri
   ::close(err_pipe[1]);
   Run_Result result;
   char buffer[4096];
-  for (ssize_t got; (got = ::read(err_pipe[0], buffer, sizeof buffer)) > 0;) result.err.append(buffer, std::size_t(got));
+  for (ssize_t got; (got = ::read(err_pipe[0], buffer, sizeof buffer)) > 0;) {
+    result.err.append(buffer, std::size_t(got));
+  }
   ::close(err_pipe[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);

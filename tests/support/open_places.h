@@ -14,6 +14,8 @@ namespace test_support {
 
 // The second user of the tests that need one (only root can act as them).
 inline constexpr int nobody = 65534;
+// "root", "nobody", or "another user", as the goldens name them.
+inline const char* user_name(int user) { return user == 0 ? "root" : user == nobody ? "nobody" : "another user"; }
 
 // A fresh folder in /tmp that every user may enter, removed with everything
 // in it at the end of the scope. Whatever is put here gets its mode set

@@ -62,8 +62,6 @@ Reference reference_run() {
           test_support::read_file(dir / (base + ".sim"))};
 }
 
-const char* user_name(int user) { return user == 0 ? "root" : user == test_support::nobody ? "nobody" : "?"; }
-
 }  // namespace
 
 // In a folder that a user other than the one running zarn may write into
@@ -115,9 +113,9 @@ TEST(ZarnOutputRules, LinksOfAnotherUserInFoldersOthersWriteInto) {
     const test_support::Run_Result result = test_support::run(zarn, arguments, work, {.user = c.runner});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    all += std::string("== in ") + c.folder + " folder, run by " + user_name(c.runner) + ", BASE." + c.output +
-           (c.through_own_link ? " a link of the runner's to" : "") + " a link of " + user_name(c.planter) +
-           "'s\n" + with_base_named(result.out, base);
+    all += std::string("== in ") + c.folder + " folder, run by " + test_support::user_name(c.runner) + ", BASE." +
+           c.output + (c.through_own_link ? " a link of the runner's to" : "") + " a link of " +
+           test_support::user_name(c.planter) + "'s\n" + with_base_named(result.out, base);
     EXPECT_EQ(test_support::read_file(place / "precious"), "kept\n") << c.folder << " " << c.output;
     EXPECT_TRUE(fs::exists(std::string(c.output) == "aln" ? fallbacks.aln : fallbacks.sim));
   }
