@@ -29,6 +29,14 @@ std::string_view residues(const SEQUENCE_DATA& sequence, std::int64_t low, std::
   return {&sequence.Text(std::int32_t(low)), std::size_t(high - low + 1)};
 }
 
+void open_file(platform::Output_File& file, const std::string& name, const Opener& open) {
+  if (open) {
+    open(file, name);
+  } else {
+    file.create(name);
+  }
+}
+
 }  // namespace
 
 std::string Fragment_File_Name(sequence_specifications::Sequence_Model model,
@@ -53,7 +61,7 @@ void Put_Fragment(platform::Output_File& file, const SEQUENCE_DATA& sequence,
 }
 
 void Write_Fragment(const SEQUENCE_DATA& sequence, strlib::Plain_View base_name,
-                    std::int32_t line_length) {
+                    std::int32_t line_length, const Opener& open) {
   // With no residue per line the layout would never end.
   if (line_length < 1) {
     platform::raise(standard::CONSTRAINT_ERROR,
@@ -61,7 +69,7 @@ void Write_Fragment(const SEQUENCE_DATA& sequence, strlib::Plain_View base_name,
   }
   Check_Working_Range(sequence);
   platform::Output_File file;
-  file.create(Fragment_File_Name(sequence.Model, base_name));
+  open_file(file, Fragment_File_Name(sequence.Model, base_name), open);
   Put_Fragment(file, sequence, base_name, line_length);
   file.close();
 }
@@ -114,10 +122,10 @@ void Put_GCG(platform::Output_File& file, const SEQUENCE_DATA& sequence,
   }
 }
 
-void Write_GCG(const SEQUENCE_DATA& sequence, strlib::Plain_View base_name) {
+void Write_GCG(const SEQUENCE_DATA& sequence, strlib::Plain_View base_name, const Opener& open) {
   Check_Working_Range(sequence);
   platform::Output_File file;
-  file.create(GCG_File_Name(base_name));
+  open_file(file, GCG_File_Name(base_name), open);
   Put_GCG(file, sequence, base_name, platform::clock());
   file.close();
 }

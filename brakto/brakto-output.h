@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/clock.h"
@@ -19,15 +20,20 @@ std::string Fragment_File_Name(sequence_specifications::Sequence_Model model,
                                strlib::Plain_View base_name);
 std::string GCG_File_Name(strlib::Plain_View base_name);
 
+// How a writer gets its file, open and empty: Output_File::create when none
+// is given, or the run's own way (one that makes sure the file is the one
+// it looked at before it wrote anything).
+using Opener = std::function<void(platform::Output_File& file, const std::string& name)>;
+
 // Creates Base_Name.frgpep (protein) or Base_Name.frgseq (anything else):
 // "> " and the base name, then the residues in lines of Line_Length.
 // A Line_Length below 1 raises CONSTRAINT_ERROR before the file is made.
 void Write_Fragment(const SEQUENCE_DATA& sequence, strlib::Plain_View base_name,
-                    std::int32_t line_length);
+                    std::int32_t line_length, const Opener& open = nullptr);
 
 // Creates Base_Name.gcg: a header line dated from one clock reading, an
 // empty line, then numbered blocks of 50 residues in groups of 10.
-void Write_GCG(const SEQUENCE_DATA& sequence, strlib::Plain_View base_name);
+void Write_GCG(const SEQUENCE_DATA& sequence, strlib::Plain_View base_name, const Opener& open = nullptr);
 
 // The layouts themselves, on a file already open.
 void Put_Fragment(platform::Output_File& file, const SEQUENCE_DATA& sequence,

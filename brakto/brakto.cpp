@@ -1,10 +1,14 @@
 #include "brakto.h"
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "brakto-edit.h"
@@ -205,21 +209,21 @@ void read_options(Settings& settings) {
 }
 
 void write_pass(const Settings& settings, const SEQUENCE_DATA& sequence, SEQUENCE_DATA& protein,
-                strlib::Plain_View name) {
+                strlib::Plain_View name, const output::Opener& open) {
   switch (settings.Output_Format) {
     case Output_Kind::Fragment_Output:
-      output::Write_Fragment(sequence, name, settings.Line_Length);
+      output::Write_Fragment(sequence, name, settings.Line_Length, open);
       break;
     case Output_Kind::GCG_Output:
-      output::Write_GCG(sequence, name);
+      output::Write_GCG(sequence, name, open);
       break;
     case Output_Kind::Protein_Fragment_Output:
       edit::Translate_To_Protein(sequence, protein);
-      output::Write_Fragment(protein, name, settings.Line_Length);
+      output::Write_Fragment(protein, name, settings.Line_Length, open);
       break;
     case Output_Kind::Protein_GCG_Output:
       edit::Translate_To_Protein(sequence, protein);
-      output::Write_GCG(protein, name);
+      output::Write_GCG(protein, name, open);
       break;
   }
 }
@@ -254,7 +258,8 @@ void for_each_window(const Settings& settings, Visit visit) {
   }
 }
 
-void write_windows(Settings& settings, SEQUENCE_DATA& sequence, SEQUENCE_DATA& protein) {
+void write_windows(Settings& settings, SEQUENCE_DATA& sequence, SEQUENCE_DATA& protein,
+                   const output::Opener& open) {
   platform::Output_File& out = platform::standard_output();
   const strlib::Plain_String base = options_util::Base_Name(settings.Output_Name);
   for_each_window(settings, [&](std::int64_t l, std::int64_t last) {
@@ -263,45 +268,141 @@ void write_windows(Settings& settings, SEQUENCE_DATA& sequence, SEQUENCE_DATA& p
     const std::string name = base.chars + "_" + eight_digits(l);
     out.put_line("Build " + name + " from" + platform::integer_image(sequence.First) + " to" +
                  platform::integer_image(sequence.Last));
-    write_pass(settings, sequence, protein, name);
+    write_pass(settings, sequence, protein, name, open);
     return true;
   });
 }
 
-// Before any file is made: no output file may be the sequence file read, nor
-// another output file of the run, whatever the paths that name them.
-void refuse_output_over_input(const Settings& settings, const SEQUENCE_DATA& sequence) {
-  std::set<platform::File_Identity> outputs;
-  auto check = [&](strlib::Plain_View pass_name) {
-    std::string file;
-    switch (settings.Output_Format) {
-      case Output_Kind::Fragment_Output:
-        file = output::Fragment_File_Name(sequence.Model, pass_name);
-        break;
-      case Output_Kind::Protein_Fragment_Output:
-        file = output::Fragment_File_Name(Sequence_Model::PROTEIN, pass_name);
-        break;
-      case Output_Kind::GCG_Output:
-      case Output_Kind::Protein_GCG_Output:
-        file = output::GCG_File_Name(pass_name);
-        break;
-    }
-    if (platform::opened_as_input(file)) platform::raise(OUTPUT_IS_INPUT, file);
-    const std::optional<platform::File_Identity> identity = platform::file_identity(file);
-    if (identity && !outputs.insert(*identity).second) platform::raise(SAME_OUTPUT, file);
-  };
+// The name of the file a pass named Pass_Name writes.
+std::string output_file_name(const Settings& settings, const SEQUENCE_DATA& sequence, strlib::Plain_View pass_name) {
+  switch (settings.Output_Format) {
+    case Output_Kind::Fragment_Output:
+      return output::Fragment_File_Name(sequence.Model, pass_name);
+    case Output_Kind::Protein_Fragment_Output:
+      return output::Fragment_File_Name(Sequence_Model::PROTEIN, pass_name);
+    case Output_Kind::GCG_Output:
+    case Output_Kind::Protein_GCG_Output:
+      break;
+  }
+  return output::GCG_File_Name(pass_name);
+}
+
+// Calls Visit (name) with the name of each file the run writes, in the order
+// it writes them, until Visit returns false or the files end.
+template <class Visit>
+void for_each_output(const Settings& settings, const SEQUENCE_DATA& sequence, Visit visit) {
   const strlib::Plain_String base = options_util::Base_Name(settings.Output_Name);
   if (settings.Window_Length < 1) {
-    check(base);
+    visit(output_file_name(settings, sequence, base));
     return;
   }
   for_each_window(settings, [&](std::int64_t l, std::int64_t) {
     // The run itself stops at a start that no file name can hold.
     if (l < 0 || l > 99999999) return false;
-    check(base.chars + "_" + eight_digits(l));
+    return visit(output_file_name(settings, sequence, base.chars + "_" + eight_digits(l)));
+  });
+}
+
+// Before any file is made: no output file may be the sequence file read, the
+// file standard output goes into, nor another output file of the run,
+// whatever the paths that name them.
+void refuse_output_over_input(const Settings& settings, const SEQUENCE_DATA& sequence) {
+  std::set<platform::File_Identity> outputs;
+  const std::optional<platform::File_Identity> printed = platform::standard_output_file();
+  for_each_output(settings, sequence, [&](const std::string& file) {
+    const std::optional<platform::File_Identity> identity = platform::file_identity(file);
+    if (!identity) return true;
+    if (platform::opened_as_input(*identity)) platform::raise(OUTPUT_IS_INPUT, file);
+    if (identity == printed) platform::raise(OUTPUT_IS_STANDARD_OUTPUT, file);
+    if (!outputs.insert(*identity).second) platform::raise(SAME_OUTPUT, file);
     return true;
   });
 }
+
+struct Identity_Hash {
+  std::size_t operator()(const platform::File_Identity& file) const noexcept {
+    return std::hash<std::uint64_t>()(file.inode * 0x9E3779B97F4A7C15u ^ file.device);
+  }
+};
+
+// The run's output files as the run opens them. A name that is a symbolic
+// link is opened (by the folder's rules) before any file is written, and a
+// file is made where it leads when nothing is there yet: only then can the
+// names be checked against each other once more (a link to a file not made
+// yet, perhaps by another window). Other names were judged by what they
+// lead to before anything was opened. Each file is checked again as it is
+// opened for writing, in case a name changed in between. However many the
+// windows, few descriptors stay open: a regular file looked at early is
+// closed again, to be opened anew when its turn comes; a FIFO or a device
+// stays open until then, so that its reader sees no end in between.
+class Output_Plan {
+ public:
+  // The next name in the order of the run; true when it made a file.
+  bool look_at(const std::string& name) {
+    const std::size_t pass = looked_at_++;
+    if (!platform::is_symbolic_link(name)) return false;
+    auto file = std::make_unique<platform::Output_File>();
+    open_unemptied(*file, name);
+    try {
+      refuse(file->identity(), name, pass);
+    } catch (...) {
+      file->abandon();
+      throw;
+    }
+    files_.emplace(file->identity(), pass);
+    if (!file->is_regular()) {
+      kept_.emplace(pass, std::move(file));
+      return false;
+    }
+    std::string made = file->set_aside();
+    if (made.empty()) return false;
+    made_.emplace(pass, std::move(made));
+    return true;
+  }
+
+  // The next file to write, open and empty: an output::Opener.
+  void open(platform::Output_File& file, const std::string& name) {
+    const std::size_t pass = opened_++;
+    open_unemptied(file, name);
+    try {
+      refuse(file.identity(), name, pass);
+      file.empty();
+    } catch (...) {
+      file.abandon();
+      throw;
+    }
+    files_.emplace(file.identity(), pass);
+    kept_.erase(pass);
+  }
+
+  // Removes the files that Look_At made and the run has not begun to write.
+  void remove_unwritten() noexcept {
+    for (auto made = made_.lower_bound(opened_); made != made_.end(); ++made) {
+      platform::Output_File::remove_made(made->second);
+    }
+  }
+
+ private:
+  static void open_unemptied(platform::Output_File& file, const std::string& name) {
+    if (!file.open_unemptied(name, platform::Output_File::Rules::by_folder)) {
+      platform::raise(io_exceptions::NAME_ERROR, name + ": a FIFO that no program reads");
+    }
+  }
+  void refuse(const platform::File_Identity& identity, const std::string& name, std::size_t pass) const {
+    if (platform::opened_as_input(identity)) platform::raise(OUTPUT_IS_INPUT, name);
+    if (printed_ == identity) platform::raise(OUTPUT_IS_STANDARD_OUTPUT, name);
+    const auto other = files_.find(identity);
+    if (other != files_.end() && other->second != pass) platform::raise(SAME_OUTPUT, name);
+  }
+
+  const std::optional<platform::File_Identity> printed_ = platform::standard_output_file();
+  // The pass of each file looked at or opened so far.
+  std::unordered_map<platform::File_Identity, std::size_t, Identity_Hash> files_;
+  std::map<std::size_t, std::string> made_;  // by pass, the files Look_At made
+  std::map<std::size_t, std::unique_ptr<platform::Output_File>> kept_;
+  std::size_t looked_at_ = 0;
+  std::size_t opened_ = 0;
+};
 
 void run(Settings& settings) {
   platform::Output_File& out = platform::standard_output();
@@ -331,13 +432,28 @@ void run(Settings& settings) {
   }
 
   refuse_output_over_input(settings, sequence);
-  if (settings.Mutations >= 1) edit::Mutate(sequence, settings.Mutations, settings.Seed);
+  Output_Plan plan;
+  try {
+    bool made = false;
+    for_each_output(settings, sequence, [&](const std::string& name) {
+      made = plan.look_at(name) || made;
+      return true;
+    });
+    if (made) refuse_output_over_input(settings, sequence);
+    if (settings.Mutations >= 1) edit::Mutate(sequence, settings.Mutations, settings.Seed);
 
-  if (settings.Window_Length >= 1) {
-    write_windows(settings, sequence, protein);
-  } else {
-    const strlib::Plain_String name = options_util::Base_Name(settings.Output_Name);
-    write_pass(settings, sequence, protein, name);
+    const output::Opener open = [&plan](platform::Output_File& file, const std::string& name) {
+      plan.open(file, name);
+    };
+    if (settings.Window_Length >= 1) {
+      write_windows(settings, sequence, protein, open);
+    } else {
+      const strlib::Plain_String name = options_util::Base_Name(settings.Output_Name);
+      write_pass(settings, sequence, protein, name, open);
+    }
+  } catch (...) {
+    plan.remove_unwritten();
+    throw;
   }
 }
 
@@ -377,6 +493,8 @@ void report(platform::Output_File& out, const platform::Error& e) {
     out.put_line("Le fichier de sortie " + e.message() + " remplacerait le fichier d'entree");
   } else if (e.is(SAME_OUTPUT)) {
     out.put_line("Le fichier de sortie " + e.message() + " remplacerait un autre fichier de sortie");
+  } else if (e.is(OUTPUT_IS_STANDARD_OUTPUT)) {
+    out.put_line("Le fichier de sortie " + e.message() + " remplacerait la sortie standard");
   } else {
     out.put_line(e.name());
     out.put_line(e.message());

@@ -17,6 +17,9 @@ inline constexpr platform::Exception_Id OUTPUT_IS_INPUT{"BRAKTO.OUTPUT_IS_INPUT"
 // An output file is another output file of the run (windows whose names lead
 // to one file); the message is its name.
 inline constexpr platform::Exception_Id SAME_OUTPUT{"BRAKTO.SAME_OUTPUT"};
+// An output file is the file standard output goes into (brakto x.fa >
+// x.frgseq); the message is its name.
+inline constexpr platform::Exception_Id OUTPUT_IS_STANDARD_OUTPUT{"BRAKTO.OUTPUT_IS_STANDARD_OUTPUT"};
 
 // Where the editor raises: the number that follows "brakto" in the message,
 // "brakto:111". These numbers are part of the printed messages and never

@@ -1,11 +1,9 @@
 // Any file, read under every type and format (detection included), ends in
 // a record or an exception, never a crash.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "fuzz_input.h"
 #include "platform/exceptions.h"
 #include "platform/text_io.h"
 #include "sequence_io.h"
@@ -13,11 +11,7 @@
 using namespace sequence_specifications;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/zarn-fuzz-sequence-" + std::to_string(::getpid());
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  const std::string& path = fuzz_input::as_file(data, size);
   platform::Standard_Output_Capture quiet;
   for (Sequence_Model model : {Sequence_Model::NO, Sequence_Model::DNA, Sequence_Model::PROTEIN}) {
     for (Sequence_Format format :

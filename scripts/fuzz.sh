@@ -13,6 +13,7 @@ seconds=${1:-60}
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DZARN_FUZZ=ON -DZARN_TESTS=OFF
 cmake --build build/fuzz -j "$(nproc)"
+scripts/check-fuzz-files.sh build/fuzz/fuzz/fuzz_*
 mkdir -p build/fuzz/findings build/fuzz/logs
 names=()
 pids=()

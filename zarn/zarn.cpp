@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -120,11 +121,16 @@ void check_models(const Sequence_Data_Array& sequences) {
 
 // An output file that is one of the run's inputs, whatever the paths, is
 // refused before it is created: every file read so far (sequence files, list
-// file, positions file) and the score-matrix file, read at each couple.
+// file, positions file) and the score-matrix file, read at each couple. So
+// is the file that standard output goes into (zarn > a_b.aln).
 void refuse_if_input(const std::string& output, const zarn_options::Options_Record& o) {
   if (platform::opened_as_input(output) ||
       (strlib::String_Length(o.Matrix_Name) != 0 && platform::same_file(output, o.Matrix_Name.view()))) {
     platform::raise(zarn_options::INVALID_DATA, "O_Output " + output);
+  }
+  const std::optional<platform::File_Identity> printed = platform::standard_output_file();
+  if (printed && platform::file_identity(output) == printed) {
+    platform::raise(zarn_options::INVALID_DATA, "O_Standard_Output " + output);
   }
 }
 
@@ -157,6 +163,9 @@ void refuse_opened(const std::vector<Output>& outputs, const zarn_options::Optio
     if (platform::opened_as_input(identity) ||
         (strlib::String_Length(o.Matrix_Name) != 0 && platform::file_identity(o.Matrix_Name.view()) == identity)) {
       platform::raise(zarn_options::INVALID_DATA, "O_Output " + outputs[later].name);
+    }
+    if (platform::standard_output_file() == identity) {
+      platform::raise(zarn_options::INVALID_DATA, "O_Standard_Output " + outputs[later].name);
     }
     for (std::size_t earlier = 0; earlier < later; ++earlier) {
       if (outputs[earlier].file.identity() == identity) {

@@ -18,6 +18,18 @@ std::optional<File_Identity> file_identity(std::string_view name) {
   return File_Identity{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
 }
 
+bool is_symbolic_link(std::string_view name) {
+  const std::string path(name);
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+std::optional<File_Identity> standard_output_file() {
+  struct stat status;
+  if (::fstat(1, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return File_Identity{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+}
+
 bool same_file(std::string_view a, std::string_view b) {
   const std::optional<File_Identity> first = file_identity(a);
   if (!first) return false;

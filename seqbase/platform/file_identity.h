@@ -24,4 +24,13 @@ std::optional<File_Identity> file_identity(std::string_view name);
 // Whether the two names designate one existing file.
 bool same_file(std::string_view a, std::string_view b);
 
+// Whether Name is a symbolic link itself, whether it leads anywhere or not.
+bool is_symbolic_link(std::string_view name);
+
+// The regular file that standard output writes into, when it is one: an
+// output file that is this file would write over the run's messages, and
+// they over it. None for a terminal, a pipe, a device or a closed standard
+// output, which a file may share without harm.
+std::optional<File_Identity> standard_output_file();
+
 }  // namespace platform

@@ -49,14 +49,22 @@ const char* find_terminator(const char* start, std::size_t size) {
   return nullptr;
 }
 
-// The system's open, tried again when a signal interrupts it; a file it
-// creates gets 0666 less the umask.
-int open_path(const char* path, int flags) {
+// The system's open of Name in Folder (a descriptor, or AT_FDCWD), tried
+// again when a signal interrupts it; a file it creates gets 0666 less the
+// umask.
+int open_at(int folder, const char* name, int flags) {
   int fd;
   do {
-    fd = ::open(path, flags, 0666);
+    fd = ::openat(folder, name, flags, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// Closes FD and leaves errno as it was.
+void close_keeping_errno(int fd) noexcept {
+  const int error = errno;
+  ::close(fd);
+  errno = error;
 }
 
 bool own_regular(const struct stat& st) {
@@ -67,9 +75,9 @@ bool own_regular(const struct stat& st) {
 // name leads to; -1 with errno set otherwise. It is looked at before it is
 // opened for writing, so that no FIFO or device is ever opened so, and
 // looked at again once open, in case it was swapped in between.
-int open_own_regular(const char* path) {
+int open_own_regular(int folder, const char* name) {
   struct stat before {};
-  const int probe = ::open(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  const int probe = open_at(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (probe < 0) return -1;
   const bool acceptable = ::fstat(probe, &before) == 0 && own_regular(before);
   ::close(probe);
@@ -77,7 +85,7 @@ int open_own_regular(const char* path) {
     errno = EPERM;
     return -1;
   }
-  const int fd = open_path(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = open_at(folder, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat after {};
   if (::fstat(fd, &after) != 0 || !own_regular(after) || after.st_dev != before.st_dev ||
@@ -89,18 +97,19 @@ int open_own_regular(const char* path) {
   return fd;
 }
 
-// A name in a folder that others may write into: a new file, never through
-// a symbolic link nor over anything already there, or else an existing
-// regular file of the user's own. A file removed between the two openings is
-// made on the next round. Made is set to the path of a file this made.
-int open_in_shared_folder(const char* path, std::string& made) {
+// A name in a sticky folder that others may write into: a new file, never
+// through a symbolic link nor over anything already there, or else an
+// existing regular file of the user's own. A file removed between the two
+// openings is made on the next round. Made is set to Path, the name as the
+// user gave it, when this makes the file.
+int open_in_shared_folder(int folder, const char* name, const std::string& path, std::string& made) {
   for (int round = 0; round < 3; ++round) {
-    int fd = open_path(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+    int fd = open_at(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
       made = path;
       return fd;
     }
-    if (errno == EEXIST) fd = open_own_regular(path);
+    if (errno == EEXIST) fd = open_own_regular(folder, name);
     if (fd >= 0 || errno != ENOENT) return fd;
   }
   return -1;
@@ -110,11 +119,11 @@ int open_in_shared_folder(const char* path, std::string& made) {
 // link of the user's own too). A FIFO is opened without waiting for a
 // reader: with none, the opening fails with ENXIO. Made is set to the path
 // of a file this made.
-int open_in_own_folder(const char* path, std::string& made) {
+int open_in_own_folder(int folder, const char* name, const std::string& path, std::string& made) {
   for (int round = 0; round < 3; ++round) {
-    int fd = open_path(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open_at(folder, name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0 || errno != ENOENT) return fd;
-    fd = open_path(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
+    fd = open_at(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
     if (fd >= 0) {
       made = path;
       return fd;
@@ -122,7 +131,7 @@ int open_in_own_folder(const char* path, std::string& made) {
     if (errno != EEXIST) return -1;
     // A symbolic link to a name not there yet: the file is made where it
     // leads, a path that the system tells from the descriptor.
-    fd = open_path(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC);
+    fd = open_at(folder, name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
       char target[4096];
       const std::string link = "/proc/self/fd/" + std::to_string(fd);
@@ -134,16 +143,135 @@ int open_in_own_folder(const char* path, std::string& made) {
   return -1;
 }
 
-// Whether others may plant names in the folder that holds Path: its sticky
-// bit lets each remove only their own, but anyone there may add one.
-bool in_shared_folder(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string_view::npos ? std::string(".")
-                             : slash == 0                    ? std::string("/")
-                                                             : std::string(path.substr(0, slash));
+// Who besides the user may put a name in a folder. With the sticky bit,
+// each may remove or replace only their own names; without it, anyone who
+// may write there may replace ours too. Any group write counts, whoever the
+// group's members are: the system cannot list them all (members by their
+// primary group, or from a directory service), and a user or group that an
+// access-control list lets write shows there too, since the group bits then
+// hold the list's mask. A folder of another user's is theirs to write into,
+// whatever its bits say; one of root's only root writes into, and root
+// needs no link to reach a file.
+enum class Folder { own, sticky_shared, open };
+
+Folder folder_kind(const struct stat& folder) {
+  const bool others_write = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  if (others_write && (folder.st_mode & S_ISVTX) != 0) return Folder::sticky_shared;
+  if (others_write || (folder.st_uid != ::geteuid() && folder.st_uid != 0)) return Folder::open;
+  return Folder::own;
+}
+
+// As many links as the system follows in one path.
+constexpr int most_links = 40;
+
+int open_in_open_folder(int folder, const char* name, const std::string& path, std::string& made, int links);
+
+// Name in Folder (a descriptor) by the rules of that folder. Path is the
+// same name as the user reaches it, for Made.
+int open_by_folder(int folder, const char* name, const std::string& path, std::string& made, int links) {
   struct stat status {};
-  if (::stat(folder.c_str(), &status) != 0) return false;
-  return (status.st_mode & S_ISVTX) != 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  if (::fstatat(folder, "", &status, AT_EMPTY_PATH) != 0) return -1;
+  switch (folder_kind(status)) {
+    case Folder::sticky_shared: return open_in_shared_folder(folder, name, path, made);
+    case Folder::open: return open_in_open_folder(folder, name, path, made, links);
+    case Folder::own: break;
+  }
+  return open_in_own_folder(folder, name, path, made);
+}
+
+// What a symbolic link at Path in Folder holds, Target, opened by the rules
+// of the folder where it leads: a relative target starts from Folder.
+int open_link_target(int folder, const std::string& target, const std::string& path, std::string& made,
+                     int links) {
+  if (links >= most_links) {
+    errno = ELOOP;
+    return -1;
+  }
+  const std::size_t path_slash = path.rfind('/');
+  const std::string reached = target.front() == '/' || path_slash == std::string::npos
+                                  ? target
+                                  : path.substr(0, path_slash + 1) + target;
+  const std::size_t slash = target.rfind('/');
+  if (slash == std::string::npos) return open_by_folder(folder, target.c_str(), reached, made, links);
+  const std::string holder = slash == 0 ? std::string("/") : target.substr(0, slash);
+  const int next = open_at(folder, holder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (next < 0) return -1;
+  const int fd = open_by_folder(next, target.c_str() + slash + 1, reached, made, links);
+  close_keeping_errno(next);
+  return fd;
+}
+
+// A name in a folder that another user may write into, without the sticky
+// bit: whatever is there may have been put there by them. A symbolic link
+// is followed only when it is the user's own (a link belongs to whoever
+// made it, and it can be replaced but never changed), by what it held when
+// it was looked at, and the name it leads to is opened by the rules of the
+// folder that holds that name. Anything else is opened as in the user's own
+// folder, but never through a link put there in between; a new file is
+// made only where nothing is.
+int open_in_open_folder(int folder, const char* name, const std::string& path, std::string& made, int links) {
+  for (int round = 0; round < 3; ++round) {
+    int fd = open_at(folder, name, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    if (errno == ENOENT) {
+      fd = open_at(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+      if (fd >= 0) {
+        made = path;
+        return fd;
+      }
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    if (errno != ELOOP) return -1;
+    const int link = open_at(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (link < 0) {
+      if (errno == ENOENT) continue;
+      return -1;
+    }
+    struct stat status {};
+    if (::fstat(link, &status) != 0) {
+      close_keeping_errno(link);
+      return -1;
+    }
+    if (!S_ISLNK(status.st_mode)) {  // replaced in between: looked at again
+      ::close(link);
+      continue;
+    }
+    if (status.st_uid != ::geteuid()) {
+      ::close(link);
+      errno = EPERM;
+      return -1;
+    }
+    char target[4096];
+    const ssize_t size = ::readlinkat(link, "", target, sizeof target);
+    close_keeping_errno(link);
+    if (size < 0) return -1;
+    if (size == 0 || std::size_t(size) >= sizeof target) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    return open_link_target(folder, std::string(target, std::size_t(size)), path, made, links + 1);
+  }
+  return -1;
+}
+
+// Path opened for writing by the rules of the folder that holds it, or by
+// a sticky shared folder's rules whatever it is (Shared). The folder is
+// looked at and then used through one descriptor, so that what is judged
+// is what is opened; the current folder is one already.
+int open_output(const std::string& path, bool shared, std::string& made) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    return shared ? open_in_shared_folder(AT_FDCWD, path.c_str(), path, made)
+                  : open_by_folder(AT_FDCWD, path.c_str(), path, made, 0);
+  }
+  const std::string holder = slash == 0 ? std::string("/") : path.substr(0, slash);
+  const int folder = open_at(AT_FDCWD, holder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return -1;
+  const char* name = path.c_str() + slash + 1;
+  const int fd = shared ? open_in_shared_folder(folder, name, path, made) : open_by_folder(folder, name, path, made, 0);
+  close_keeping_errno(folder);
+  return fd;
 }
 
 }  // namespace
@@ -369,9 +497,7 @@ bool Output_File::open_unemptied(std::string_view name, Rules rules) {
   if (is_open()) raise(io_exceptions::USE_ERROR, "file already open");
   std::string path(name);
   std::string made;
-  const int fd = rules == Rules::shared_folder || in_shared_folder(path)
-                     ? open_in_shared_folder(path.c_str(), made)
-                     : open_in_own_folder(path.c_str(), made);
+  const int fd = open_output(path, rules == Rules::shared_folder, made);
   struct stat status {};
   if (fd < 0) {
     const int error = errno;
@@ -414,6 +540,17 @@ void Output_File::abandon() noexcept {
   made_.clear();
   pending_.clear();
   col_ = 1;
+}
+
+std::string Output_File::set_aside() noexcept {
+  std::string made = std::move(made_);
+  made_.clear();
+  abandon();
+  return made;
+}
+
+void Output_File::remove_made(const std::string& path) noexcept {
+  if (!path.empty()) ::unlink(path.c_str());
 }
 
 void Output_File::take(int fd, std::string path) {

@@ -96,7 +96,10 @@ class Output_File {
   // A FIFO is written to when a program reads it; one that nothing reads is
   // a NAME_ERROR at once, rather than a wait. In a folder that others write
   // into (sticky, and writable by its group or by others, as /tmp), the
-  // name is taken as create_in_shared_folder takes it.
+  // name is taken as create_in_shared_folder takes it. In any other folder
+  // that another user may write into (writable by its group or by others,
+  // or another user's), a symbolic link is followed only when it is the
+  // user's own, and the name it leads to is taken by the same rules.
   void create(std::string_view name);
   // The same for a folder that others may write into, such as /tmp: a name
   // there may already lead elsewhere. Never follows a symbolic link, and
@@ -115,6 +118,14 @@ class Output_File {
   bool open_unemptied(std::string_view name, Rules rules);
   void empty();
   void abandon() noexcept;
+  // Or else Set_Aside, which closes the file as it is, to be opened again
+  // later, and returns the path of the file this opening made (empty when
+  // it made none): the caller then answers for removing it.
+  std::string set_aside() noexcept;
+  // Removes a file that Set_Aside said was made, once it is not wanted.
+  static void remove_made(const std::string& path) noexcept;
+  // Whether the file opened is a regular file.
+  bool is_regular() const noexcept { return regular_; }
   // The file opened by the calls above.
   const File_Identity& identity() const noexcept { return identity_; }
   // Collects the output in memory (for tests); contents() reads it.
