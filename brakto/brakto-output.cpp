@@ -5,6 +5,7 @@
 
 #include "brakto.h"
 #include "platform/exceptions.h"
+#include "platform/stop_signals.h"
 
 namespace brakto::output {
 
@@ -27,6 +28,14 @@ std::string two_digits(std::int64_t value) {
 // Text(Low..High) of a range already checked against Text's bounds.
 std::string_view residues(const SEQUENCE_DATA& sequence, std::int64_t low, std::int64_t high) {
   return {&sequence.Text(std::int32_t(low)), std::size_t(high - low + 1)};
+}
+
+// A file cut short would read as a shorter sequence: a run stopped while
+// writing one leaves nothing of it.
+void create_whole_or_nothing(platform::Output_File& file, const std::string& name) {
+  const platform::Stop_Held held;
+  file.create(name);
+  file.discard_when_stopped();
 }
 
 }  // namespace
@@ -61,7 +70,7 @@ void Write_Fragment(const SEQUENCE_DATA& sequence, strlib::Plain_View base_name,
   }
   Check_Working_Range(sequence);
   platform::Output_File file;
-  file.create(Fragment_File_Name(sequence.Model, base_name));
+  create_whole_or_nothing(file, Fragment_File_Name(sequence.Model, base_name));
   Put_Fragment(file, sequence, base_name, line_length);
   file.close();
 }
@@ -117,7 +126,7 @@ void Put_GCG(platform::Output_File& file, const SEQUENCE_DATA& sequence,
 void Write_GCG(const SEQUENCE_DATA& sequence, strlib::Plain_View base_name) {
   Check_Working_Range(sequence);
   platform::Output_File file;
-  file.create(GCG_File_Name(base_name));
+  create_whole_or_nothing(file, GCG_File_Name(base_name));
   Put_GCG(file, sequence, base_name, platform::clock());
   file.close();
 }
