@@ -74,13 +74,15 @@ TEST(ByteOrderMark, PassedOverAtTheVeryStartOnly) {
 
 // The mark split over several reads of a pipe is still the mark.
 TEST(ByteOrderMark, SplitOverReads) {
+  // Standard input is the pipe for the time of the test; it may have been closed.
+  const int saved_input = ::dup(0);
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
-  const int saved_input = ::dup(0);
-  ASSERT_GE(saved_input, 0);
   platform::standard_input().close();
-  ::dup2(pipe_ends[0], 0);
-  ::close(pipe_ends[0]);
+  if (pipe_ends[0] != 0) {
+    ::dup2(pipe_ends[0], 0);
+    ::close(pipe_ends[0]);
+  }
   std::thread writer([writing = pipe_ends[1]] {
     static const std::string pieces[] = {"\xEF", "\xBB", "\xBF" "AC\n"};
     for (const std::string& piece : pieces) {
@@ -93,8 +95,12 @@ TEST(ByteOrderMark, SplitOverReads) {
   EXPECT_EQ(lines_of(input), std::vector<std::string>{"AC"});
   writer.join();
   input.close();
-  ::dup2(saved_input, 0);
-  ::close(saved_input);
+  if (saved_input >= 0) {
+    ::dup2(saved_input, 0);
+    ::close(saved_input);
+  } else {
+    ::close(0);
+  }
 }
 
 // Format and type are detected on the text after the mark: each sequence
