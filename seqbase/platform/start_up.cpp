@@ -97,8 +97,9 @@ int finish_standard_output() noexcept {
     out.flush();
   } catch (...) {
   }
+  // A reader that went away (a pipe or a connection closed) wanted no more.
   const int failure = standard_output_failure(out);
-  if (failure == 0 || failure == EPIPE) return reported_on_error ? 1 : 0;
+  if (failure == 0 || failure == EPIPE || failure == ECONNRESET) return reported_on_error ? 1 : 0;
   try {
     std::string program = command_name();
     program.erase(0, program.rfind('/') + 1);
