@@ -153,10 +153,15 @@ TEST(ByteOrderMark, ZarnReadsEachTextFileAsItsTwin) {
   EXPECT_EQ(test_support::read_file(files.marked / "couples.sim"), summaries);
   EXPECT_TRUE(test_support::read_file(files.marked / "couples.aln") ==
               test_support::read_file(files.plain / "couples.aln"));
-  // The FASTA file holds 360 bases.
+  // The FASTA file holds 360 bases, read from a file or through a pipe.
   const test_support::Run_Result fasta =
       test_support::run(ZARN_BINARY, {"-S1", "dna_1.fa", "-S2", "dna_1.fa"}, files.marked.path());
   EXPECT_EQ(fasta.out.substr(0, 41), "dna_1           W           1         360");
+  const std::string marked_fasta = test_support::read_file(files.marked / "dna_1.fa");
+  const test_support::Run_Result piped =
+      test_support::run(ZARN_BINARY, {"-S1", "/dev/stdin", "-S2", "dna_1.fa"}, files.marked.path(),
+                        test_support::Output_To::collected, &marked_fasta);
+  EXPECT_EQ(piped.out.substr(0, 41), "stdin           W           1         360");
 }
 
 TEST(ByteOrderMark, BraktoReadsTheSequenceAsItsTwin) {
