@@ -605,8 +605,22 @@ void Whole_Piece::end() {
   open_ = false;
   if (--open_pieces > 0) return;
   const Stop_Held held;
+  auto kept = [](const Output_File* file) { return file && file->kind_ == Output_File::Kind::descriptor; };
+  // The files first: a write that fails there takes the piece out of every
+  // output, as a stop would have, and the failure is reported after the
+  // pieces before it.
+  try {
+    for (Output_File* file : kept_files) {
+      if (kept(file) && !file->standard_ && !file->pending_.empty()) file->take_whole(file->pending_.size());
+    }
+  } catch (...) {
+    for (Output_File* file : kept_files) {
+      if (kept(file)) file->pending_.clear();
+    }
+    throw;
+  }
   for (Output_File* file : kept_files) {
-    if (!file || file->kind_ != Output_File::Kind::descriptor) continue;
+    if (!kept(file) || !file->standard_) continue;
     // Standard output ends its piece on its last whole line.
     const std::size_t size = file->keeping_ == Output_File::Keeping::lines ? file->pending_.rfind('\n') + 1
                                                                            : file->pending_.size();
