@@ -14,6 +14,9 @@ namespace {
 constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Touched by the handler: only lock-free atomics and sig_atomic_t.
+static_assert(std::atomic<Stop_Record*>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+              std::atomic<const char*>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
 std::atomic<Stop_Record*> watched[8]{};
 volatile std::sig_atomic_t held = 0;
 volatile std::sig_atomic_t waiting_signal = 0;
