@@ -5,6 +5,7 @@
 
 #include "brakto.h"
 #include "platform/exceptions.h"
+#include "platform/stop_signals.h"
 
 namespace brakto::output {
 
@@ -29,12 +30,16 @@ std::string_view residues(const SEQUENCE_DATA& sequence, std::int64_t low, std::
   return {&sequence.Text(std::int32_t(low)), std::size_t(high - low + 1)};
 }
 
-void open_file(platform::Output_File& file, const std::string& name, const Opener& open) {
+// A file cut short would read as a shorter sequence: a run stopped while
+// writing one leaves nothing of it.
+void open_whole_or_nothing(platform::Output_File& file, const std::string& name, const Opener& open) {
+  const platform::Stop_Held held;
   if (open) {
     open(file, name);
   } else {
     file.create(name);
   }
+  file.discard_when_stopped();
 }
 
 }  // namespace
@@ -69,7 +74,7 @@ void Write_Fragment(const SEQUENCE_DATA& sequence, strlib::Plain_View base_name,
   }
   Check_Working_Range(sequence);
   platform::Output_File file;
-  open_file(file, Fragment_File_Name(sequence.Model, base_name), open);
+  open_whole_or_nothing(file, Fragment_File_Name(sequence.Model, base_name), open);
   Put_Fragment(file, sequence, base_name, line_length);
   file.close();
 }
@@ -125,7 +130,7 @@ void Put_GCG(platform::Output_File& file, const SEQUENCE_DATA& sequence,
 void Write_GCG(const SEQUENCE_DATA& sequence, strlib::Plain_View base_name, const Opener& open) {
   Check_Working_Range(sequence);
   platform::Output_File file;
-  open_file(file, GCG_File_Name(base_name), open);
+  open_whole_or_nothing(file, GCG_File_Name(base_name), open);
   Put_GCG(file, sequence, base_name, platform::clock());
   file.close();
 }

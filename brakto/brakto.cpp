@@ -17,6 +17,7 @@
 #include "platform/command_line.h"
 #include "platform/file_identity.h"
 #include "platform/input_source.h"
+#include "platform/start_up.h"
 #include "platform/text_io.h"
 #include "sequence_io.h"
 #include "strlib.h"
@@ -364,6 +365,7 @@ class Output_Plan {
   void open(platform::Output_File& file, const std::string& name) {
     const std::size_t pass = opened_++;
     open_unemptied(file, name);
+    if (const auto made = made_.find(pass); made != made_.end()) file.count_as_made(made->second);
     try {
       refuse(file.identity(), name, pass);
       file.empty();
@@ -502,6 +504,14 @@ void report(platform::Output_File& out, const platform::Error& e) {
   }
 }
 
+// The report goes where it can be read: see put_report.
+void report_failure(const platform::Error& e) {
+  platform::Output_File text;
+  text.create_in_memory();
+  report(text, e);
+  platform::put_report(text.contents());
+}
+
 }  // namespace
 
 void Brakto() noexcept {
@@ -512,13 +522,13 @@ void Brakto() noexcept {
       Settings settings;
       run(settings);
     } catch (const platform::Error& e) {
-      report(out, e);
+      report_failure(e);
     } catch (const std::bad_alloc&) {
-      report(out, platform::Error(standard::STORAGE_ERROR, "heap exhausted"));
+      report_failure(platform::Error(standard::STORAGE_ERROR, "heap exhausted"));
     } catch (const std::length_error&) {
-      report(out, platform::Error(standard::STORAGE_ERROR, "heap exhausted"));
+      report_failure(platform::Error(standard::STORAGE_ERROR, "heap exhausted"));
     } catch (...) {
-      report(out, platform::Error(PROGRAM_ERROR, ""));
+      report_failure(platform::Error(PROGRAM_ERROR, ""));
     }
   } catch (...) {
     // The report itself failed (no memory left to build it): nobody is left to tell.

@@ -11,9 +11,8 @@ int main(int argc, char** argv) {
     if (argc > 0 && argv[0]) platform::write_standard_output_directly({argv[0], std::strlen(argv[0])});
     platform::write_standard_output_directly(
         "\nSTORAGE_ERROR\nheap exhausted\nraised STORAGE_ERROR : heap exhausted\n");
-    return 0;
+    return platform::finish_standard_output();
   }
   brakto::Brakto();
-  platform::finish_standard_output();
-  return 0;
+  return platform::finish_standard_output();
 }

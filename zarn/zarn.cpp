@@ -14,6 +14,7 @@
 #include "options_util.h"
 #include "platform/file_identity.h"
 #include "platform/input_source.h"
+#include "platform/start_up.h"
 #include "sequence_alignment-global.h"
 #include "sequence_alignment-local.h"
 #include "sequence_alignment-print.h"
@@ -450,7 +451,11 @@ void positions_couples(Run_State& state) {
     o.Strand_2 = second.strand;
     o.Begin_2 = second.begin;
     o.End_2 = second.end;
-    if (first.member && second.member) process_couple(state, *first.member, *second.member);
+    if (first.member && second.member) {
+      platform::Whole_Piece couple;
+      process_couple(state, *first.member, *second.member);
+      couple.end();
+    }
   }
   state.positions_file.close();
 }
@@ -474,12 +479,17 @@ void run(Run_State& state) {
   }
   check_models(state.sequences);
   open_files(state);
+  // A run that is stopped leaves every couple it finished whole in each output.
+  if (o.Write_Results) state.results_file.keep_whole_pieces();
+  if (o.Write_Summary) state.summary_file.keep_whole_pieces();
   if (o.Positions_Given) {
     positions_couples(state);
   } else {
     const SEQUENCE_DATA& member_1 = single_member(state, o.Strand_1, 1, "U ZARN-L1", "1");
     const SEQUENCE_DATA& member_2 = single_member(state, o.Strand_2, 2, "U ZARN-L2", "2");
+    platform::Whole_Piece couple;
     process_couple(state, member_1, member_2);
+    couple.end();
   }
   if (o.Write_Results) state.results_file.close();
   if (o.Write_Summary) state.summary_file.close();
@@ -519,7 +529,10 @@ void zarn() noexcept {
       run(state);
     } catch (const platform::Error& e) {
       if (e.is(options_util::ARGUMENT_ERROR)) {
-        zarn_options::Print_Usage();
+        platform::Output_File usage;
+        usage.create_in_memory();
+        zarn_options::Print_Usage(usage);
+        platform::put_report(usage.contents());
       } else {
         zarn_report::Report_Exception(e);
       }
@@ -531,7 +544,7 @@ void zarn() noexcept {
       zarn_report::Report_Exception(platform::Error(PROGRAM_ERROR, ""));
     }
   } catch (...) {
-    // Standard output itself failed while the usage text was written.
+    // No memory left to write the usage text.
   }
 }
 

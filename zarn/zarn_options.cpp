@@ -261,7 +261,7 @@ void Get_Options(Options_Record& options) {
   }
 }
 
-void Print_Usage() {
+void Print_Usage(platform::Output_File& out) {
   static constexpr const char* lines[] = {
       "[-LOcal] ",
       "[-Building <One|All_first|Full>]",
@@ -299,7 +299,6 @@ void Print_Usage() {
       "[-S1 sequence_file]",
       "[-S2 sequence_file]",
   };
-  platform::Output_File& out = platform::standard_output();
   out.put_line("Zarn - 1.5: argument error");
   out.put_line("  syntax is: zarn [-GLobal] ");
   const std::string indent(18, ' ');

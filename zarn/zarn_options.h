@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/exceptions.h"
+#include "platform/text_io.h"
 #include "sequence_alignment.h"
 #include "sequence_specifications.h"
 #include "strlib.h"
@@ -68,7 +69,7 @@ Options_Record Init_Options();
 // a refused value; CONSTRAINT_ERROR when a value is missing at the end.
 void Get_Options(Options_Record& options);
 
-// The usage text, on standard output.
-void Print_Usage();
+// The usage text.
+void Print_Usage(platform::Output_File& out = platform::standard_output());
 
 }  // namespace zarn_options

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/start_up.h"
 #include "platform/text_io.h"
 #include "sequence_alignment-utils.h"
 #include "sequence_alignment.h"
@@ -92,8 +93,7 @@ constexpr Key_Sentence invalid_data_keys[] = {
      nullptr},
 };
 
-void report(const platform::Error& occurrence) {
-  platform::Output_File& out = platform::standard_output();
+void report(platform::Output_File& out, const platform::Error& occurrence) {
   auto line = [&out](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
     out.put(a);
     out.put(b);
@@ -176,10 +176,13 @@ void report(const platform::Error& occurrence) {
 
 void Report_Exception(const platform::Error& occurrence) noexcept {
   try {
-    report(occurrence);
+    platform::Output_File text;
+    text.create_in_memory();
+    report(text, occurrence);
+    platform::put_report(text.contents());
   } catch (...) {
-    // Only exhaustion of memory or of standard output can end up here, and
-    // there is nobody left to tell.
+    // Only exhaustion of memory can end up here, and there is nobody left
+    // to tell.
   }
 }
 

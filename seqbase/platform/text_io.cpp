@@ -12,16 +12,23 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "platform/exceptions.h"
 #include "platform/input_source.h"
+#include "platform/stop_signals.h"
 
 namespace platform {
 
 namespace {
 
 constexpr std::size_t chunk_size = 1 << 16;
+
+// The files kept in whole pieces (standard output among them), and how many
+// Whole_Pieces are open.
+Output_File* kept_files[8] = {};
+int open_pieces = 0;
 
 std::string system_reason(std::string_view name) {
   return std::string(name) + ": " + std::strerror(errno);
@@ -308,6 +315,7 @@ void Input_File::open(std::string_view name) {
   pos_ = 0;
   eof_ = kept_ != nullptr;
   line_start_ = true;
+  mark_unchecked_ = true;
   reset_window();
 }
 
@@ -321,6 +329,7 @@ void Input_File::close() noexcept {
   pos_ = 0;
   eof_ = false;
   line_start_ = true;
+  mark_unchecked_ = false;
   reset_window();
 }
 
@@ -336,6 +345,7 @@ void Input_File::reset_window() noexcept {
 
 bool Input_File::fill(std::size_t wanted) {
   if (!is_open()) raise(io_exceptions::USE_ERROR, "file not open");
+  if (mark_unchecked_) skip_byte_order_mark();
   while (size_ - pos_ < wanted && !eof_) {
     if (pos_ > 0) {
       std::memmove(buffer_.get(), buffer_.get() + pos_, filled_ - pos_);
@@ -364,6 +374,17 @@ bool Input_File::fill(std::size_t wanted) {
     reset_window();
   }
   return size_ - pos_ >= wanted;
+}
+
+// Looked at before the first byte is read, and only as far as the bytes
+// there match the mark, which may arrive across several reads.
+void Input_File::skip_byte_order_mark() {
+  mark_unchecked_ = false;
+  static constexpr char mark[] = {'\xEF', '\xBB', '\xBF'};
+  for (std::size_t n = 1; n <= sizeof mark; ++n) {
+    if (!fill(n) || data_[pos_ + n - 1] != mark[n - 1]) return;
+  }
+  pos_ += sizeof mark;
 }
 
 // A line terminator is a line feed, a carriage return and a line feed, or
@@ -478,6 +499,7 @@ Output_File::~Output_File() {
     if (kind_ == Kind::descriptor) flush();
   } catch (...) {
   }
+  forget();
   if (owns_fd_ && fd_ >= 0) ::close(fd_);
 }
 
@@ -527,11 +549,13 @@ void Output_File::empty() {
     abandon();
     raise(io_exceptions::NAME_ERROR, reason);
   }
+  created_ = std::move(made_);
   made_.clear();
 }
 
 void Output_File::abandon() noexcept {
   if (kind_ != Kind::descriptor) return;
+  forget();
   if (owns_fd_) ::close(fd_);
   if (!made_.empty()) ::unlink(made_.c_str());
   kind_ = Kind::closed;
@@ -553,6 +577,10 @@ void Output_File::remove_made(const std::string& path) noexcept {
   if (!path.empty()) ::unlink(path.c_str());
 }
 
+void Output_File::count_as_made(std::string path) {
+  if (made_.empty()) made_ = std::move(path);
+}
+
 void Output_File::take(int fd, std::string path) {
   kind_ = Kind::descriptor;
   fd_ = fd;
@@ -572,10 +600,12 @@ void Output_File::create_in_memory() {
 void Output_File::close() {
   if (kind_ == Kind::descriptor) {
     flush();
+    forget();
     if (owns_fd_) ::close(fd_);
     fd_ = -1;
     owns_fd_ = false;
     made_.clear();
+    created_.clear();
     pending_.clear();
   }
   if (kind_ != Kind::memory) kind_ = Kind::closed;
@@ -583,20 +613,69 @@ void Output_File::close() {
 }
 
 void Output_File::flush() {
-  if (kind_ != Kind::descriptor || pending_.empty()) return;
-  if (silenced_) {
-    pending_.clear();
-    return;
+  if (kind_ != Kind::descriptor || (whole_.empty() && pending_.empty())) return;
+  // Only what a stop writes out must not change under it.
+  if (keeping_ == Keeping::lines || keeping_ == Keeping::pieces) {
+    const Stop_Held held;
+    write_everything();
+  } else {
+    write_everything();
   }
-  if (write_all(fd_, pending_.data(), pending_.size())) {
+}
+
+void Output_File::write_everything() {
+  if (whole_.empty()) {
+    whole_.swap(pending_);
+  } else {
+    whole_ += pending_;
     pending_.clear();
-    return;
   }
+  write_whole();
+}
+
+// The first Size bytes of what is pending join the whole pieces, which go
+// out once they make a large write.
+void Output_File::take_whole(std::size_t size) {
+  const Stop_Held held;
+  if (whole_.empty() && size == pending_.size()) {
+    whole_.swap(pending_);
+  } else {
+    whole_.append(pending_, 0, size);
+    pending_.erase(0, size);
+  }
+  if (whole_.size() >= chunk_size) {
+    write_whole();
+  } else if (keeping_ == Keeping::lines || keeping_ == Keeping::pieces) {
+    stop_.whole.store(whole_.data());
+    stop_.size.store(whole_.size());
+  }
+}
+
+// Called with the stop held when the file is kept.
+void Output_File::write_whole() {
+  const bool written = silenced_ || write_all(fd_, whole_.data(), whole_.size());
+  const int error = errno;
   // What was not written is dropped, so that no later flush writes it twice.
+  whole_.clear();
+  stop_.size.store(0);
+  if (written) return;
+  errno = error;
   const std::string reason = system_reason(name_);
-  pending_.clear();
   if (!standard_) raise(io_exceptions::DEVICE_ERROR, reason);
   silenced_ = true;
+  failure_ = error;
+  stop_.fd.store(-1);
+}
+
+// After a put that ended a line at Line_End (npos: none).
+void Output_File::after_put(std::size_t line_end) {
+  if (kind_ != Kind::descriptor) return;
+  if (line_end != std::string::npos) {
+    if (line_buffered_) return flush();
+    if (keeping_ == Keeping::lines && open_pieces == 0) return take_whole(line_end);
+  }
+  const bool piece_open = keeping_ == Keeping::pieces || (keeping_ == Keeping::lines && open_pieces > 0);
+  if (!piece_open && pending_.size() >= chunk_size) flush();
 }
 
 void Output_File::put(char item) {
@@ -604,10 +683,11 @@ void Output_File::put(char item) {
   pending_.push_back(item);
   if (item == '\n') {
     col_ = 1;
+    after_put(pending_.size());
   } else {
     ++col_;
+    after_put(std::string::npos);
   }
-  if (kind_ == Kind::descriptor && pending_.size() >= chunk_size) flush();
 }
 
 void Output_File::put(std::string_view item) {
@@ -616,10 +696,77 @@ void Output_File::put(std::string_view item) {
   const std::size_t newline = item.rfind('\n');
   if (newline == std::string_view::npos) {
     col_ += int(item.size());
+    after_put(std::string::npos);
   } else {
     col_ = int(item.size() - newline);
+    after_put(pending_.size() - item.size() + newline + 1);
   }
-  if (kind_ == Kind::descriptor && pending_.size() >= chunk_size) flush();
+}
+
+void Output_File::keep_whole_pieces() { watch(Keeping::pieces); }
+
+void Output_File::discard_when_stopped() { watch(Keeping::discarded); }
+
+void Output_File::watch(Keeping keeping) {
+  if (kind_ != Kind::descriptor) raise(io_exceptions::USE_ERROR, "file not open");
+  const Stop_Held held;
+  forget();
+  const bool discarded = keeping == Keeping::discarded;
+  if (!discarded) {
+    Output_File** free_place = std::find(std::begin(kept_files), std::end(kept_files), nullptr);
+    if (free_place == std::end(kept_files)) return;
+    *free_place = this;
+  }
+  keeping_ = keeping;
+  stop_.fd.store(silenced_ ? -1 : fd_);
+  stop_.whole.store(whole_.data());
+  stop_.size.store(discarded ? 0 : whole_.size());
+  stop_.empty_file.store(discarded && regular_);
+  stop_.made.store(discarded && !created_.empty() ? created_.c_str() : nullptr);
+  watch_at_stop(stop_);
+}
+
+void Output_File::forget() noexcept {
+  forget_at_stop(stop_);
+  std::replace(std::begin(kept_files), std::end(kept_files), this, static_cast<Output_File*>(nullptr));
+  keeping_ = Keeping::none;
+  stop_.fd.store(-1);
+  stop_.size.store(0);
+  stop_.made.store(nullptr);
+}
+
+Whole_Piece::Whole_Piece() noexcept { ++open_pieces; }
+
+Whole_Piece::~Whole_Piece() {
+  if (open_) --open_pieces;
+}
+
+void Whole_Piece::end() {
+  if (!open_) return;
+  open_ = false;
+  if (--open_pieces > 0) return;
+  const Stop_Held held;
+  auto kept = [](const Output_File* file) { return file && file->kind_ == Output_File::Kind::descriptor; };
+  // The files first: a write that fails there takes the piece out of every
+  // output, as a stop would have, and the failure is reported after the
+  // pieces before it.
+  try {
+    for (Output_File* file : kept_files) {
+      if (kept(file) && !file->standard_ && !file->pending_.empty()) file->take_whole(file->pending_.size());
+    }
+  } catch (...) {
+    for (Output_File* file : kept_files) {
+      if (kept(file)) file->pending_.clear();
+    }
+    throw;
+  }
+  for (Output_File* file : kept_files) {
+    if (!kept(file) || !file->standard_) continue;
+    // Standard output ends its piece on its last whole line.
+    const std::size_t size = file->keeping_ == Output_File::Keeping::lines ? file->pending_.rfind('\n') + 1
+                                                                           : file->pending_.size();
+    if (size > 0) file->take_whole(size);
+  }
 }
 
 void Output_File::new_line(int spacing) {
@@ -642,6 +789,8 @@ Output_File& standard_output() {
     out.owns_fd_ = false;
     out.standard_ = true;
     out.name_ = "standard output";
+    out.line_buffered_ = ::isatty(1) == 1;
+    out.watch(Output_File::Keeping::lines);
   }
   return out;
 }
@@ -664,6 +813,7 @@ Input_File& standard_input() {
       in.pos_ = 0;
       in.eof_ = false;
       in.line_start_ = true;
+      in.mark_unchecked_ = true;
       in.reset_window();
     }
   }

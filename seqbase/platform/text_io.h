@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/file_identity.h"
+#include "platform/stop_signals.h"
 
 namespace platform {
 
@@ -38,6 +39,9 @@ class Input_File {
   // been read, or the last read reached its end.
   bool at_line_start() const noexcept { return line_start_; }
 
+  // A UTF-8 byte-order mark that begins the file is passed over, as the
+  // editors that write one mean it: it is no part of the text.
+
   // Reads the rest of the current line into Buffer and returns the part
   // filled. A line longer than the buffer arrives in pieces of at most
   // Buffer.size() characters (at_line_start() is false between them); the
@@ -63,6 +67,7 @@ class Input_File {
   std::size_t read_piece(char* out, std::size_t capacity);
   std::size_t terminator_length();  // of the line terminator next, 0 when none
   void reset_window() noexcept;
+  void skip_byte_order_mark();
 
   int fd_ = -1;
   std::shared_ptr<const std::string> kept_;  // the whole content, when kept
@@ -77,6 +82,7 @@ class Input_File {
   std::size_t pos_ = 0;
   bool eof_ = false;
   bool line_start_ = true;
+  bool mark_unchecked_ = false;  // nothing read yet: a byte-order mark may come
 };
 
 // A text file open for writing, or standard output. The current column is
@@ -85,6 +91,12 @@ class Input_File {
 // once a write there fails (a reader gone, a full device), standard output
 // takes nothing more and the program goes on with its files. A write that
 // would block (a non-blocking descriptor whose reader is slow) waits.
+//
+// What a file is given goes out in large writes. Standard output on a
+// terminal goes out at each line's end. A stop signal (stop_signals.h)
+// leaves standard output and the files kept in whole pieces ending on the
+// last whole piece they were given: a line of standard output, or all that
+// a file took within one Whole_Piece.
 class Output_File {
  public:
   Output_File() = default;
@@ -124,6 +136,9 @@ class Output_File {
   std::string set_aside() noexcept;
   // Removes a file that Set_Aside said was made, once it is not wanted.
   static void remove_made(const std::string& path) noexcept;
+  // Opened again, a file that Set_Aside said was made counts as made by this
+  // opening: Abandon, or a stop while it is written, removes it.
+  void count_as_made(std::string path);
   // Whether the file opened is a regular file.
   bool is_regular() const noexcept { return regular_; }
   // The file opened by the calls above.
@@ -149,12 +164,31 @@ class Output_File {
 
   void flush();
 
+  // From here on until it is closed, a stop signal leaves the file holding
+  // the Whole_Pieces it was given, complete.
+  void keep_whole_pieces();
+  // From here on until it is closed, a stop signal leaves nothing of the
+  // file: emptied, and removed when its creation made it. For files that
+  // are worth nothing unfinished.
+  void discard_when_stopped();
+
+  // The error of the write that failed on standard output; 0 while none has.
+  int failure() const noexcept { return failure_; }
+
  private:
   friend Output_File& standard_output();
   friend class Standard_Output_Capture;
+  friend class Whole_Piece;
   enum class Kind { closed, descriptor, memory };
+  enum class Keeping { none, lines, pieces, discarded };
 
   void take(int fd, std::string path);
+  void after_put(std::size_t line_end);
+  void take_whole(std::size_t size);
+  void write_whole();
+  void write_everything();
+  void watch(Keeping keeping);
+  void forget() noexcept;
 
   Kind kind_ = Kind::closed;
   int fd_ = -1;
@@ -164,12 +198,35 @@ class Output_File {
   File_Identity identity_{};
   bool standard_ = false;  // standard output: a failed write silences it
   bool silenced_ = false;
+  int failure_ = 0;
+  bool line_buffered_ = false;  // standard output on a terminal
+  Keeping keeping_ = Keeping::none;
+  std::string created_;  // the path of the file the creation made, if it made one
   std::string name_;
-  std::string pending_;
+  std::string whole_;    // whole pieces not written yet, kept at a stop
+  std::string pending_;  // what came after them
   int col_ = 1;
+  Stop_Record stop_;
 };
 
 Output_File& standard_output();
+
+// Everything the files kept in whole pieces and standard output take while
+// one is alive is one piece: a stop signal leaves all of it or none of it.
+// End closes the piece and may raise as a write does; without End (an
+// exception on the way) what the piece took counts as whole only once a
+// later piece ends or the files are flushed.
+class Whole_Piece {
+ public:
+  Whole_Piece() noexcept;
+  ~Whole_Piece();
+  Whole_Piece(const Whole_Piece&) = delete;
+  Whole_Piece& operator=(const Whole_Piece&) = delete;
+  void end();
+
+ private:
+  bool open_ = true;
+};
 
 // Writes all Size bytes at Data to descriptor FD; false, with errno set, when
 // the system refuses a write. A descriptor left non-blocking by whoever

@@ -319,7 +319,8 @@ TEST(BraktoRun, OutputThatIsTheInputIsRefused) {
 }
 
 // A standard output whose reader is gone, or that is full, takes nothing
-// more; the file is written whole and the run ends normally.
+// more; the file is written whole and the run ends normally, except that a
+// full one is a failure, told on standard error.
 TEST(BraktoRun, StandardOutputClosingEarlyLosesNoFiles) {
   const Arguments arguments = {"-M", "2000", "-S", "1", "small26.fa"};
   test_support::Temp_Dir dir;
@@ -331,8 +332,9 @@ TEST(BraktoRun, StandardOutputClosingEarlyLosesNoFiles) {
   for (const auto output_to : {test_support::Output_To::closed_pipe, test_support::Output_To::full_device}) {
     fs::remove(dir / "small26.frgseq");
     const test_support::Run_Result result = test_support::run(BRAKTO_BINARY, arguments, dir.path(), output_to);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
+    const bool full = output_to == test_support::Output_To::full_device;
+    EXPECT_EQ(result.status, full ? 1 : 0);
+    EXPECT_EQ(result.err, full ? "brakto: standard output: No space left on device\n" : "");
     EXPECT_EQ(test_support::read_file(dir / "small26.frgseq"), written);
   }
 }

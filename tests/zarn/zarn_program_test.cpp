@@ -374,7 +374,8 @@ TEST(ZarnProgram, OutputThatIsAnInputIsRefused) {
 }
 
 // A standard output whose reader is gone, or that is full, takes nothing
-// more; the results and summary files end as when it stays open.
+// more; the results and summary files end as when it stays open. Only the
+// full one is a failure, told on standard error.
 TEST(ZarnProgram, StandardOutputClosingEarlyLosesNoResults) {
   Work_Folder work;
   work.write("many.txt", many_couples(600, 40));
@@ -388,8 +389,9 @@ TEST(ZarnProgram, StandardOutputClosingEarlyLosesNoResults) {
     fs::remove(work / "many.aln");
     fs::remove(work / "many.sim");
     const test_support::Run_Result result = test_support::run(ZARN_BINARY, arguments, work / "", output_to);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
+    const bool full = output_to == test_support::Output_To::full_device;
+    EXPECT_EQ(result.status, full ? 1 : 0);
+    EXPECT_EQ(result.err, full ? "zarn: standard output: No space left on device\n" : "");
     EXPECT_TRUE(work.read("many.aln") == aln);
     EXPECT_TRUE(work.read("many.sim") == sim);
   }
