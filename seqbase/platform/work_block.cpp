@@ -139,7 +139,11 @@ void probe_huge_pages(std::uint8_t* block, std::size_t from, std::size_t to) {
     static_cast<volatile std::uint8_t*>(block)[at] = 0;
     slow = thread_seconds() - before > slow_huge_page ? slow + 1 : 0;
     if (slow == 2) {
-      ::madvise(block + at + huge_page, to - at - huge_page, MADV_NOHUGEPAGE);
+      std::uint8_t* const rest = block + at + huge_page;
+      ::madvise(rest, to - at - huge_page, MADV_NOHUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+      ::madvise(rest, to - at - huge_page, MADV_POPULATE_WRITE);
+#endif
       return;
     }
   }
