@@ -27,10 +27,10 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   binaries+=("$1")
   shift
 done
-[ ${#binaries[@]} -ge 2 ] && [ $# -ge 1 ] || {
+if [ ${#binaries[@]} -lt 2 ] || [ $# -lt 1 ]; then
   echo "usage: $0 [-n rounds] [-f fraction] zarn_a zarn_b [zarn_c...] -- arguments..." >&2
   exit 2
-}
+fi
 shift
 count=${#binaries[@]}
 

@@ -23,9 +23,10 @@
 # (below 1 is faster). Surroundings: any of cold,filled (warm comes with
 # cold); default both.
 #
-# Duration with the defaults (7 rounds, 6 ways, 4 s pause): cold and warm
-# about 5 minutes; filled 20 to 50 minutes, nearly all of it the filler
-# touching 16 GB that the host must first hand back.
+# Duration with the defaults (7 rounds, 6 ways, 4 s pause), besides the
+# builds and any wait for the lock: cold and warm about 5 minutes; filled 15
+# to 30, nearly all of it the filler touching 16 GB that a virtual machine's
+# host may first have to hand back.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=7

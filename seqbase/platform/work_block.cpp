@@ -108,28 +108,33 @@ void* grown(void* block, std::size_t size, std::size_t bytes) {
 #endif
 }
 
+// The calling thread's own time: another process taking the core does not
+// count.
 double thread_seconds() noexcept {
   timespec now{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// Huge pages fault in a few hundred times where small pages fault a hundred
-// thousand times, and spare the fill and the traceback most TLB misses: a
-// 12000 x 12000 run right after another, or after a process that filled
-// memory, faults its block in three to five times faster with them. But a
-// virtual machine whose host takes back memory left free for a few seconds
-// must fetch each huge page back first, which takes ten times what small
-// pages take (the system keeps small pages in pieces it never hands back).
-// A huge page that takes longer than this came from there; a ready one takes
-// a tenth of it.
+// Huge pages fault in 512 times less often than small ones and spare the
+// fill and the traceback most TLB misses: right after another run, or after
+// a process that filled memory, a 12000 x 12000 couple takes 0.23 s with
+// them and 0.28 to 0.36 s with small pages. But a virtual machine whose host
+// takes back the memory left free for a few seconds (in blocks of huge-page
+// size and up, where small pages mostly come from smaller pieces) must
+// fetch each huge page back first: 6 ms where a ready one takes 0.3 ms, and
+// the same run took 1.5 s instead of 0.3 s after a few idle seconds. So the
+// huge pages are faulted in ahead of the fill, one at a time, while they
+// come fast; from two slow ones in a row on (one can be an interrupt), the
+// rest of the block takes small pages, faulted in at once. Compared by
+// bench/work-block-pages.sh.
 constexpr double slow_huge_page = 2e-3;
 
 #if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
 
-// Faults in the huge pages of [From, To) of Block one at a time, by a byte
-// written where the contents are not yet anyone's, while they come fast;
-// from two slow ones in a row on, leaves the rest to small pages.
+// Probes [From, To) of Block, a zero written in each huge page: the pages
+// from the first huge-page boundary at or after From are fresh, so that no
+// byte changes.
 void probe_huge_pages(std::uint8_t* block, std::size_t from, std::size_t to) {
   std::size_t at = (from + huge_page - 1) & ~(huge_page - 1);
   if (at + huge_page > to) return;
