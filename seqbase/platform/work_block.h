@@ -11,7 +11,9 @@ namespace platform {
 // once, instead of having the system zero fresh pages for each. The
 // contents after allocate() are unspecified: earlier contents are not
 // guaranteed to be kept (a block grown in place or moved keeps them, one
-// taken from the ordinary allocator does not).
+// taken from the ordinary allocator does not). A large block gets huge
+// pages, faulted in as it grows, while the system has them ready, and small
+// pages from there on.
 //
 // Under AddressSanitizer the block comes from the ordinary allocator at the
 // exact size asked for, so that an access past what a computation asked for

@@ -24,8 +24,11 @@ void fill_and_check(std::uint8_t* bytes, std::size_t size, std::uint8_t value) {
 
 TEST(WorkBlock, EverySizeAskedForIsThereWhetherItGrowsOrShrinks) {
   Work_Block block;
-  for (const std::size_t size : {std::size_t(100), std::size_t(40), std::size_t(5) << 20, std::size_t(4096),
-                                 std::size_t(12) << 20, std::size_t(1)}) {
+  // Past 4 MiB the block takes its pages 2 MiB at a time: grown from and to
+  // sizes on either side of those steps.
+  const std::size_t mib = std::size_t(1) << 20;
+  for (const std::size_t size : {std::size_t(100), std::size_t(40), 5 * mib, std::size_t(4096), 6 * mib + 1,
+                                 8 * mib, 12 * mib, std::size_t(1)}) {
     SCOPED_TRACE(size);
     std::uint8_t* bytes = block.allocate(size);
     ASSERT_NE(bytes, nullptr);
