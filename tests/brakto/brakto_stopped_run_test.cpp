@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "started_program.h"
+#include "program_runs.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "started_program.h"
+#include "program_runs.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
