@@ -206,6 +206,17 @@ void Started_Program::send(int signal) const {
   if (!reaped_) ::kill(pid_, signal);
 }
 
+void Started_Program::pause() {
+  send(SIGSTOP);
+  int status = 0;
+  while (::waitpid(pid_, &status, WUNTRACED) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  if (!WIFSTOPPED(status)) reaped(status);  // it ended before the stop
+}
+
+void Started_Program::resume() const { send(SIGCONT); }
+
 int Started_Program::wait(int seconds) {
   if (reaped_) return status_;
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
@@ -221,12 +232,16 @@ int Started_Program::wait(int seconds) {
     }
     if (seconds != forever) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  reaped(status);
+  return status_;
+}
+
+void Started_Program::reaped(int status) {
   reaped_ = true;
   status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   for (std::thread* thread : {&input_writer_, &output_reader_, &error_reader_}) {
     if (thread->joinable()) thread->join();
   }
-  return status_;
 }
 
 Run_Result run(const std::string& program, const std::vector<std::string>& arguments,

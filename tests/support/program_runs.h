@@ -72,6 +72,9 @@ class Started_Program {
   Started_Program& operator=(const Started_Program&) = delete;
 
   void send(int signal) const;
+  // Stops the program where it is, and lets it go on.
+  void pause();
+  void resume() const;
   // Waits for the end, killing the program after Seconds (Forever: never);
   // the status as Run_Result gives it: the exit status, or minus the signal
   // that ended it (-9 when it had to be killed).
@@ -81,6 +84,8 @@ class Started_Program {
   const std::string& error() const { return error_; }
 
  private:
+  void reaped(int status);
+
   pid_t pid_ = -1;
   bool reaped_ = false;
   int status_ = 0;

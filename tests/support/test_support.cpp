@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace test_support {
 
@@ -104,6 +106,15 @@ std::string why_no_program_runs_in(const std::filesystem::path& folder) {
   struct statvfs about {};
   if (::statvfs(folder.c_str(), &about) != 0) return std::strerror(errno);
   return (about.f_flag & ST_NOEXEC) != 0 ? "mounted noexec" : "";
+}
+
+bool wait_until(const std::function<bool()>& done, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 std::string shell_quoted(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ struct Remove_Later {
 
 // Text with every Base, a name unique to one test folder, written "BASE".
 std::string with_base_named(std::string text, const std::string& base);
+
+// Whether Done became true within Seconds, asked every millisecond.
+bool wait_until(const std::function<bool()>& done, int seconds);
 
 // Text quoted for a POSIX shell, as one word.
 std::string shell_quoted(const std::string& text);
