@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "brakto-edit.h"
 #include "brakto-output.h"
@@ -18,6 +19,7 @@
 #include "platform/file_identity.h"
 #include "platform/input_source.h"
 #include "platform/start_up.h"
+#include "platform/stop_signals.h"
 #include "platform/text_io.h"
 #include "sequence_io.h"
 #include "strlib.h"
@@ -335,11 +337,20 @@ struct Identity_Hash {
 // opened for writing, in case a name changed in between. However many the
 // windows, few descriptors stay open: a regular file looked at early is
 // closed again, to be opened anew when its turn comes; a FIFO or a device
-// stays open until then, so that its reader sees no end in between.
+// stays open until then, so that its reader sees no end in between. The
+// files made for windows not yet begun are removed when the run ends on an
+// error (remove_unwritten) or by a stop signal.
 class Output_Plan {
  public:
+  Output_Plan() = default;
+  ~Output_Plan() { platform::forget_at_stop(stop_); }
+  Output_Plan(const Output_Plan&) = delete;
+  Output_Plan& operator=(const Output_Plan&) = delete;
+
   // The next name in the order of the run; true when it made a file.
   bool look_at(const std::string& name) {
+    // A stop waits until a file made here is known to it.
+    const platform::Stop_Held held;
     const std::size_t pass = looked_at_++;
     if (!platform::is_symbolic_link(name)) return false;
     auto file = std::make_unique<platform::Output_File>();
@@ -357,7 +368,8 @@ class Output_Plan {
     }
     std::string made = file->set_aside();
     if (made.empty()) return false;
-    made_.emplace(pass, std::move(made));
+    ahead_.push_back(made_.emplace(pass, std::move(made)).first->second.c_str());
+    show_stop_ahead();
     return true;
   }
 
@@ -365,7 +377,12 @@ class Output_Plan {
   void open(platform::Output_File& file, const std::string& name) {
     const std::size_t pass = opened_++;
     open_unemptied(file, name);
-    if (const auto made = made_.find(pass); made != made_.end()) file.count_as_made(made->second);
+    if (const auto made = made_.find(pass); made != made_.end()) {
+      const platform::Stop_Held held;
+      file.count_as_made(made->second);
+      ++begun_;
+      show_stop_ahead();
+    }
     try {
       refuse(file.identity(), name, pass);
       file.empty();
@@ -379,9 +396,9 @@ class Output_Plan {
 
   // Removes the files that Look_At made and the run has not begun to write.
   void remove_unwritten() noexcept {
-    for (auto made = made_.lower_bound(opened_); made != made_.end(); ++made) {
-      platform::Output_File::remove_made(made->second);
-    }
+    const platform::Stop_Held held;
+    for (; begun_ < ahead_.size(); ++begun_) platform::Output_File::remove_made(ahead_[begun_]);
+    show_stop_ahead();
   }
 
  private:
@@ -397,10 +414,23 @@ class Output_Plan {
     if (other != files_.end() && other->second != pass) platform::raise(SAME_OUTPUT, name);
   }
 
+  // The files made for windows not begun, for a stop to remove; called
+  // with the stop held.
+  void show_stop_ahead() noexcept {
+    stop_.made_ahead.store(ahead_.data() + begun_);
+    stop_.ahead_count.store(ahead_.size() - begun_);
+    platform::watch_at_stop(stop_);
+  }
+
   const std::optional<platform::File_Identity> printed_ = platform::standard_output_file();
   // The pass of each file looked at or opened so far.
   std::unordered_map<platform::File_Identity, std::size_t, Identity_Hash> files_;
   std::map<std::size_t, std::string> made_;  // by pass, the files Look_At made
+  // Their paths in the order of the run; the first Begun are those of
+  // windows begun.
+  std::vector<const char*> ahead_;
+  std::size_t begun_ = 0;
+  platform::Stop_Record stop_;
   std::map<std::size_t, std::unique_ptr<platform::Output_File>> kept_;
   std::size_t looked_at_ = 0;
   std::size_t opened_ = 0;

@@ -15,8 +15,8 @@ constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Touched by the handler: only lock-free atomics and sig_atomic_t.
 static_assert(std::atomic<Stop_Record*>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
-              std::atomic<const char*>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free &&
-              std::atomic<bool>::is_always_lock_free);
+              std::atomic<const char*>::is_always_lock_free && std::atomic<const char* const*>::is_always_lock_free &&
+              std::atomic<std::size_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 std::atomic<Stop_Record*> watched[8]{};
 volatile std::sig_atomic_t held = 0;
 volatile std::sig_atomic_t waiting_signal = 0;
@@ -43,6 +43,9 @@ volatile std::sig_atomic_t stopping = 0;
   for (std::atomic<Stop_Record*>& slot : watched) {
     const Stop_Record* record = slot.load();
     if (!record) continue;
+    if (const char* const* ahead = record->made_ahead.load()) {
+      for (std::size_t i = 0, count = record->ahead_count.load(); i < count; ++i) ::unlink(ahead[i]);
+    }
     const int fd = record->fd.load();
     if (fd < 0) continue;
     if (record->empty_file.load()) static_cast<void>(::ftruncate(fd, 0));

@@ -11,13 +11,17 @@ namespace platform {
 // at Whole written to descriptor FD (the whole pieces it was given and has
 // not written yet); or, for an output that is worth nothing unfinished, the
 // regular file at FD emptied (Empty_File) and the file that the run made
-// removed (Made). Changed only while a Stop_Held is alive.
+// removed (Made). Besides, whatever FD, the Ahead_Count files at Made_Ahead
+// are removed: files made before the run began to write them. Changed only
+// while a Stop_Held is alive.
 struct Stop_Record {
   std::atomic<int> fd{-1};
   std::atomic<const char*> whole{nullptr};
   std::atomic<std::size_t> size{0};
   std::atomic<bool> empty_file{false};
   std::atomic<const char*> made{nullptr};
+  std::atomic<const char* const*> made_ahead{nullptr};
+  std::atomic<std::size_t> ahead_count{0};
 };
 
 // SIGINT, SIGTERM and SIGHUP, unless the program was started with one

@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "open_places.h"
+#include "another_user.h"
+#include "program_runs.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -25,9 +26,8 @@ using Arguments = std::vector<std::string>;
 
 namespace {
 
-// small26.fa, every user may read it.
 void put_sequence(const fs::path& folder) {
-  test_support::Open_Place::copy(test_support::fixture("brakto/small26.fa"), folder / "small26.fa");
+  fs::copy_file(test_support::fixture("brakto/small26.fa"), folder / "small26.fa");
 }
 
 // Every name in Folder with what it holds, or where it leads when a link.
@@ -66,44 +66,37 @@ std::string command(const Arguments& arguments) {
 // run stops with the reason, the file the link leads to is left as it was,
 // and no file is made.
 TEST(BraktoOutputRules, LinksOfAnotherUserInFoldersOthersWriteInto) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user and run brakto as nobody";
+  const test_support::Another_User other({BRAKTO_BINARY});
+  if (!other.unavailable().empty()) GTEST_SKIP() << other.unavailable();
   constexpr int root = 0;
   constexpr int nobody = test_support::nobody;
   struct Case {
-    const char* folder;
-    fs::perms mode;
-    int folder_owner;
-    int runner;
-    int planter;
+    test_support::Planted_Link link;
     Arguments arguments;
     const char* output;  // where the link is planted
   };
   const Case cases[] = {
-      {"everybody's", fs::perms(0777), root, root, nobody, {"small26.fa"}, "small26.frgseq"},
-      {"a group's", fs::perms(02775), root, root, nobody, {"-GCG", "small26.fa"}, "small26.gcg"},
-      {"another user's", fs::perms(0755), nobody, root, nobody, {"-IN", "10", "2", "-O", "w", "small26.fa"},
+      {{"everybody's", fs::perms(0777), root, root, nobody}, {"small26.fa"}, "small26.frgseq"},
+      {{"a group's", fs::perms(02775), root, root, nobody}, {"-GCG", "small26.fa"}, "small26.gcg"},
+      {{"another user's", fs::perms(0755), nobody, root, nobody},
+       {"-IN", "10", "2", "-O", "w", "small26.fa"},
        "w_00000009.frgseq"},
-      {"everybody's", fs::perms(0777), root, nobody, root, {"-PRO", "small26.fa"}, "small26.frgpep"},
+      {{"everybody's", fs::perms(0777), root, nobody, root}, {"-PRO", "small26.fa"}, "small26.frgpep"},
   };
   std::string all;
   for (const Case& c : cases) {
-    const test_support::Open_Place place;
-    std::string why;
-    const std::string brakto = place.program(BRAKTO_BINARY, why);
-    if (brakto.empty()) GTEST_SKIP() << why;
-    const fs::path work = place.folder("work", c.mode, c.folder_owner);
+    const test_support::Planted_Link& link = c.link;
+    const test_support::Temp_Dir place(other.folder());
+    const fs::path work = place / "work";
+    test_support::make_folder(work, link.mode, link.folder_owner);
     put_sequence(work);
-    test_support::Open_Place::write(place / "precious", "kept\n");
-    ASSERT_EQ(::chown((place / "precious").c_str(), uid_t(c.runner), gid_t(c.runner)), 0);
-    fs::create_symlink(place / "precious", work / c.output);
-    ASSERT_EQ(::lchown((work / c.output).c_str(), uid_t(c.planter), gid_t(c.planter)), 0);
+    test_support::Another_User::let_read(place.path());
+    test_support::plant_link(place / "precious", link.runner, work / c.output, link.planter);
     const auto before = snapshot(work);
-    const test_support::Run_Result result = test_support::run(brakto, c.arguments, work, {.user = c.runner});
+    const test_support::Run_Result result = other.run_as(link.runner, BRAKTO_BINARY, c.arguments, work);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    all += std::string("== in ") + c.folder + " folder, run by " + test_support::user_name(c.runner) + ", " +
-           c.output + " a link of " + test_support::user_name(c.planter) + "'s: " + command(c.arguments) + "\n" +
-           normalised(result.out);
+    all += link.told(c.output) + ": " + command(c.arguments) + "\n" + normalised(result.out);
     EXPECT_EQ(test_support::read_file(place / "precious"), "kept\n") << c.output;
     EXPECT_EQ(snapshot(work), before) << c.output;
   }
@@ -114,10 +107,11 @@ TEST(BraktoOutputRules, LinksOfAnotherUserInFoldersOthersWriteInto) {
 // or to one not made yet; so it is in a folder only the user writes into.
 TEST(BraktoOutputRules, OwnLinksInFoldersOthersWriteIntoAreFollowed) {
   for (const fs::perms mode : {fs::perms(0777), fs::perms(02775), fs::perms(0700)}) {
-    const test_support::Open_Place place;
-    const fs::path work = place.folder("work", mode);
+    const test_support::Temp_Dir place;
+    const fs::path work = place / "work";
+    test_support::make_folder(work, mode);
     put_sequence(work);
-    test_support::Open_Place::write(place / "precious", "kept\n");
+    test_support::write_file(place / "precious", "kept\n");
     fs::create_symlink(place / "precious", work / "w_00000001.frgseq");
     fs::create_symlink("made/later.frgseq", work / "w_00000009.frgseq");
     fs::create_directory(work / "made");
@@ -156,8 +150,8 @@ TEST(BraktoOutputRules, StandardOutputIntoAnOutputFileIsRefused) {
     put_sequence(dir.path());
     if (c.append) test_support::write_file(dir / c.standard_output, "a line before\n");
     const auto before = snapshot(dir.path());
-    const test_support::Run_Result result =
-        test_support::run_into_file(BRAKTO_BINARY, c.arguments, dir.path(), dir / c.standard_output, c.append);
+    const test_support::Run_Result result = test_support::run(
+        BRAKTO_BINARY, c.arguments, dir.path(), {.output_file = dir / c.standard_output, .append = c.append});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     std::string printed = normalised(test_support::read_file(dir / c.standard_output));
@@ -178,8 +172,8 @@ TEST(BraktoOutputRules, StandardOutputIntoAnOutputFileIsRefused) {
   const test_support::Temp_Dir dir;
   put_sequence(dir.path());
   fs::create_symlink("/dev/null", dir / "w_00000009.frgseq");
-  const test_support::Run_Result result = test_support::run_into_file(
-      BRAKTO_BINARY, {"-IN", "10", "2", "-O", "w", "small26.fa"}, dir.path(), "/dev/null", false);
+  const test_support::Run_Result result = test_support::run(BRAKTO_BINARY, {"-IN", "10", "2", "-O", "w", "small26.fa"},
+                                                            dir.path(), {.output_file = "/dev/null"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(test_support::read_file(dir / "w_00000017.frgseq"), "> w_00000017\nAAUUGATTAC\n");
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mutation_report.h"
+#include "program_runs.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "started_program.h"
+#include "program_runs.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -80,5 +80,48 @@ TEST(BraktoStoppedRun, FinishedWindowsStayAndTheOneInProgressGoes) {
       made.erase(name);
     }
     EXPECT_TRUE(made.empty()) << *made.begin() << " was made after its window was begun";
+  }
+}
+
+// Window names that are links to files not there yet get their files made
+// before any window is written. Stopped while it writes one of them, brakto
+// removes it as any file it made; the files made for the windows after it
+// go too: no empty file is left where a link leads.
+TEST(BraktoStoppedRun, FilesMadeWhereLinksLeadGo) {
+  constexpr std::int64_t long_window = 4000000;
+  const std::string first = "big_00000001.frgseq";
+  const std::string second = "big_" + eight_digits(long_window + 1) + ".frgseq";
+  const std::string file = ">big\n" + test_support::pseudo_random_dna(std::size_t(2 * long_window), 6) + "\n";
+  // The first window's file whole: its name line and a residue a line.
+  const std::uintmax_t whole = std::string("> big_00000001\n").size() + 2 * std::uintmax_t(long_window);
+  // The stop must come while the first window is written: the run is paused
+  // once that file has taken a piece, and only a pause before its last
+  // piece serves.
+  for (int attempt = 1;; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    test_support::Temp_Dir dir;
+    test_support::write_file(dir / "big.fa", file);
+    fs::create_directory(dir / "made");
+    fs::create_symlink("made/first", dir / first);
+    fs::create_symlink("made/second", dir / second);
+    test_support::Started_Program brakto(BRAKTO_BINARY,
+                                         {"-L", "1", "-IN", std::to_string(long_window), "0", "big.fa"},
+                                         dir.path(), {.output_file = dir / "out.txt"});
+    const fs::path made = dir / "made/first";
+    ASSERT_TRUE(test_support::wait_until([&] { return fs::exists(made) && fs::file_size(made) > 0; }, 120));
+    brakto.pause();
+    ASSERT_TRUE(fs::exists(made));
+    if (fs::file_size(made) == whole) {
+      ASSERT_LT(attempt, 5) << "the first window was written before the pause every time";
+      continue;
+    }
+    brakto.send(SIGTERM);
+    brakto.resume();
+    EXPECT_EQ(brakto.wait(60), -SIGTERM);
+    EXPECT_EQ(brakto.error(), "");
+    EXPECT_FALSE(fs::exists(made)) << "the window in progress";
+    EXPECT_FALSE(fs::exists(dir / "made/second")) << "the window after it";
+    EXPECT_TRUE(fs::is_symlink(dir / first) && fs::is_symlink(dir / second));
+    break;
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/text_io.h"
+#include "program_runs.h"
 #include "sequence_io.h"
 #include "test_support.h"
 

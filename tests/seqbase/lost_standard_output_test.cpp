@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "started_program.h"
+#include "program_runs.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -84,30 +84,27 @@ TEST(LostStandardOutput, TheFailureIsToldOnStandardError) {
 
     test_support::Temp_Dir failing;
     lay_out_inputs(failing);
-    int status = 0;
-    std::string error;
+    test_support::Run_Options failing_output{.timeout_seconds = 120};
+    switch (c.output) {
+      case Output::file_under_limit:
+        failing_output.output_file = failing / "out.txt";
+        failing_output.file_size_limit = size_limit;
+        break;
+      case Output::full_device: failing_output.output_to = test_support::Output_To::full_device; break;
+      case Output::closed_pipe: failing_output.output_to = test_support::Output_To::closed_pipe; break;
+    }
+    const test_support::Run_Result result = test_support::run(c.program, c.arguments, failing.path(), failing_output);
     if (c.output == Output::file_under_limit) {
-      test_support::Started_Program run(c.program, c.arguments, failing.path(),
-                                        {.output_file = failing / "out.txt", .file_size_limit = size_limit});
-      status = run.wait(120);
-      error = run.error();
       // Standard output holds what it could take.
       const std::string out = test_support::read_file(failing / "out.txt");
       EXPECT_EQ(out.size(), std::size_t(size_limit));
       EXPECT_EQ(works.out.compare(0, out.size(), out), 0);
-    } else {
-      const test_support::Run_Result result =
-          test_support::run(c.program, c.arguments, failing.path(),
-                            c.output == Output::full_device ? test_support::Output_To::full_device
-                                                            : test_support::Output_To::closed_pipe);
-      status = result.status;
-      error = result.err;
     }
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(result.status, 1);
     for (const std::string& name : c.kept_files) {
       EXPECT_EQ(test_support::read_file(failing / name), test_support::read_file(working / name)) << name;
     }
-    transcript += described(c) + "\nstatus " + std::to_string(status) + ", standard error:\n" + error;
+    transcript += described(c) + "\nstatus " + std::to_string(result.status) + ", standard error:\n" + result.err;
   }
   EXPECT_TRUE(test_support::matches_golden(transcript, "start_up/lost_standard_output.txt"));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "program_runs.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,4 @@
-// Shared test helpers: files, golden comparisons, temporary folders and
-// running the real programs.
+// Shared test helpers: files, golden comparisons and temporary folders.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,92 +55,27 @@ class Temp_Dir {
   std::filesystem::path path_;
 };
 
-struct Run_Result {
-  std::string out;  // standard output
-  std::string err;  // standard error
-  int status = -1;  // exit status, or -signal when killed
+// Removes the named paths (links themselves, not what they lead to) at the
+// end of the scope: what a test leaves outside its folders, in /tmp.
+struct Remove_Later {
+  std::vector<std::string> paths;
+  ~Remove_Later();
 };
 
-// Where the program's standard output goes: a pipe read to the end, a pipe
-// whose reader is gone before the program starts, or a full device; or a
-// pipe left non-blocking (as some job runners leave it) and read slowly, so
-// that writes to it are refused for the moment again and again.
-enum class Output_To { collected, closed_pipe, full_device, slow_non_blocking_pipe };
+// Text with every Base, a name unique to one test folder, written "BASE".
+std::string with_base_named(std::string text, const std::string& base);
+
+// Whether Done became true within Seconds, asked every millisecond.
+bool wait_until(const std::function<bool()>& done, int seconds);
 
 // Text quoted for a POSIX shell, as one word.
 std::string shell_quoted(const std::string& text);
 
-// Whether the programs run through an emulator (a cross build's tests).
-bool programs_are_emulated();
+// Where temporary folders may be made: TMPDIR first, as for any of them,
+// then /tmp, /var/tmp and /dev/shm, for a folder that TMPDIR cannot give.
+std::vector<std::filesystem::path> temp_parents();
 
-// Puts in Folder a Name that runs Program (through the emulator when the
-// programs are emulated), for scripts that call it by its name: a symbolic
-// link to Program, or to a script kept where programs may run, so that it
-// runs even where Folder's file system forbids it (TMPDIR mounted noexec).
-void put_on_path(const std::filesystem::path& folder, const std::string& name, const std::string& program);
-
-// How a program is started, besides its arguments and folder.
-struct Run_Options {
-  Output_To output_to = Output_To::collected;
-  // Read by the program from a pipe when given.
-  const std::string* standard_input = nullptr;
-  // The size in bytes that no file the program writes may pass, when given.
-  std::int64_t file_size_limit = -1;
-  // The user (and group) the program runs as, when given; only root can.
-  int user = -1;
-  // A program still running after this many seconds is killed (status -9),
-  // so that a run that would wait for ever fails its test instead.
-  int timeout_seconds = 0;
-};
-
-// Runs Program with Arguments in folder Cwd and collects its output (the
-// standard output only when it goes to a collected or slow pipe).
-Run_Result run(const std::string& program, const std::vector<std::string>& arguments,
-               const std::filesystem::path& cwd, const Run_Options& options);
-Run_Result run(const std::string& program, const std::vector<std::string>& arguments,
-               const std::filesystem::path& cwd, Output_To output_to = Output_To::collected,
-               const std::string* standard_input = nullptr);
-
-// Runs programs as another user (nobody), for the cases that need a second
-// user. The programs are copied, mode 0755, into a fresh folder of mode 0755
-// that the other user can reach and run programs from, whatever folder the
-// clone sits in, the umask, and TMPDIR's mount flags: the first of TMPDIR,
-// /tmp, /var/tmp and /dev/shm where a probe run as that user can. Only root
-// can run a program as another user; when this process cannot, or no folder
-// serves, unavailable() says why (for GTEST_SKIP) and no other member serves.
-class Another_User {
- public:
-  static constexpr int id = 65534;  // nobody, as user and as group
-
-  // Programs: the paths of the programs that the test runs (ZARN_BINARY...).
-  explicit Another_User(const std::vector<std::string>& programs);
-  ~Another_User();
-  Another_User(const Another_User&) = delete;
-  Another_User& operator=(const Another_User&) = delete;
-
-  // Why programs cannot run here as the other user; empty when they can.
-  const std::string& unavailable() const { return unavailable_; }
-  // A folder (0755) that the other user can reach, for the test's folders
-  // and files; removed with everything in it at the end of the scope.
-  const std::filesystem::path& folder() const { return folder_; }
-  // The copy of Program (given by its path at construction) that the other
-  // user can run.
-  std::string program(const std::string& original) const;
-  // Runs the copy of Program as the other user (Options.user is ignored).
-  Run_Result run(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::filesystem::path& cwd, Run_Options options = {}) const;
-
-  // Adds read permission for every user to Path and all it holds, and search
-  // permission to its folders, whatever the umask left them (nothing is
-  // taken away: a shared folder keeps its write and sticky bits).
-  static void let_read(const std::filesystem::path& path);
-
- private:
-  std::string settle_in(const std::filesystem::path& parent, const std::vector<std::string>& programs);
-
-  std::string unavailable_;
-  std::filesystem::path folder_;
-  std::vector<std::pair<std::string, std::string>> copies_;  // original, copy
-};
+// Why no program may run from Folder's file system; empty when one may.
+std::string why_no_program_runs_in(const std::filesystem::path& folder);
 
 }  // namespace test_support

@@ -2,6 +2,7 @@
 // memory: its files are those of the couples run one by one.
 #include <gtest/gtest.h>
 
+#include "program_runs.h"
 #include "test_support.h"
 
 #include <algorithm>

@@ -9,44 +9,32 @@
 #include <string>
 #include <vector>
 
-#include "open_places.h"
+#include "another_user.h"
+#include "program_runs.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 using Arguments = std::vector<std::string>;
+using test_support::with_base_named;
 
 namespace {
 
-// Text with every BASE, a name unique to one test folder, written "BASE".
-std::string with_base_named(std::string text, const std::string& base) {
-  for (std::size_t at; (at = text.find(base)) != std::string::npos;) text.replace(at, base.size(), "BASE");
-  return text;
-}
-
 // A list run of one couple in Folder, BASE.pos its positions file, so that
 // its outputs are BASE.aln and BASE.sim and their fallbacks /tmp/BASE.aln
-// and /tmp/BASE.sim, which no other test touches; every file readable by
-// everyone.
+// and /tmp/BASE.sim, which no other test touches.
 Arguments list_run_in(const fs::path& folder, const std::string& base) {
-  test_support::Open_Place::copy(test_support::example("dna_1.fa"), folder / "dna_1.fa");
-  test_support::Open_Place::copy(test_support::fixture("zarn/rc_part.fa"), folder / "rc_part.fa");
-  test_support::Open_Place::write(folder / "seqs.lst", "dna_1.fa\nrc_part.fa\n");
-  test_support::Open_Place::write(folder / (base + ".pos"), "dna_1 W 101 160 rc_part C 60 1\n");
+  fs::copy_file(test_support::example("dna_1.fa"), folder / "dna_1.fa");
+  fs::copy_file(test_support::fixture("zarn/rc_part.fa"), folder / "rc_part.fa");
+  test_support::write_file(folder / "seqs.lst", "dna_1.fa\nrc_part.fa\n");
+  test_support::write_file(folder / (base + ".pos"), "dna_1 W 101 160 rc_part C 60 1\n");
   return {"-LIST", "seqs.lst", "-POSITIONS", base + ".pos", "-RESULTS", "-SUMMARY"};
 }
 
+std::string fallback(const std::string& base, const std::string& suffix) { return "/tmp/" + base + suffix; }
+
 // Removes the fallback files of BASE at the end of the scope.
-struct Fallbacks {
-  std::string aln;
-  std::string sim;
-  explicit Fallbacks(const std::string& base) : aln("/tmp/" + base + ".aln"), sim("/tmp/" + base + ".sim") {}
-  ~Fallbacks() {
-    std::error_code ignored;
-    fs::remove(aln, ignored);
-    fs::remove(sim, ignored);
-  }
-  Fallbacks(const Fallbacks&) = delete;
-  Fallbacks& operator=(const Fallbacks&) = delete;
+struct Fallbacks : test_support::Remove_Later {
+  explicit Fallbacks(const std::string& base) : Remove_Later{{fallback(base, ".aln"), fallback(base, ".sim")}} {}
 };
 
 // The outputs of the list run as zarn writes them in a folder of its own.
@@ -71,53 +59,47 @@ Reference reference_run() {
 // leads to is left as it was. The same for a link of the user's own that
 // leads to such a link.
 TEST(ZarnOutputRules, LinksOfAnotherUserInFoldersOthersWriteInto) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user and run zarn as nobody";
+  const test_support::Another_User other({ZARN_BINARY});
+  if (!other.unavailable().empty()) GTEST_SKIP() << other.unavailable();
   constexpr int root = 0;
   constexpr int nobody = test_support::nobody;
   struct Case {
-    const char* folder;
-    fs::perms mode;
-    int folder_owner;
-    int runner;
-    int planter;
-    const char* output;    // where the link is planted
+    test_support::Planted_Link link;
+    const char* output;             // where the link is planted
     bool through_own_link = false;  // BASE.<output> a link of the runner's to the planted one
   };
   const Case cases[] = {
-      {"everybody's", fs::perms(0777), root, root, nobody, "aln"},
-      {"a group's", fs::perms(02775), root, root, nobody, "sim"},
-      {"another user's", fs::perms(0755), nobody, root, nobody, "aln"},
-      {"everybody's", fs::perms(0777), root, nobody, root, "sim"},
-      {"everybody's", fs::perms(0777), root, root, nobody, "aln", true},
+      {{"everybody's", fs::perms(0777), root, root, nobody}, "aln"},
+      {{"a group's", fs::perms(02775), root, root, nobody}, "sim"},
+      {{"another user's", fs::perms(0755), nobody, root, nobody}, "aln"},
+      {{"everybody's", fs::perms(0777), root, nobody, root}, "sim"},
+      {{"everybody's", fs::perms(0777), root, root, nobody}, "aln", true},
   };
   std::string all;
   for (const Case& c : cases) {
-    const test_support::Open_Place place;
+    const test_support::Planted_Link& link = c.link;
+    const test_support::Temp_Dir place(other.folder());
+    test_support::Another_User::let_read(place.path());
     const std::string base = place.path().filename().string();
     const Fallbacks fallbacks(base);
-    std::string why;
-    const std::string zarn = place.program(ZARN_BINARY, why);
-    if (zarn.empty()) GTEST_SKIP() << why;
-    const fs::path work = place.folder("work", c.mode, c.folder_owner);
+    const fs::path work = place / "work";
+    test_support::make_folder(work, link.mode, link.folder_owner);
     const Arguments arguments = list_run_in(work, base);
-    test_support::Open_Place::write(place / "precious", "kept\n");
-    ASSERT_EQ(::chown((place / "precious").c_str(), uid_t(c.runner), gid_t(c.runner)), 0);
+    test_support::Another_User::let_read(work);
     const fs::path output = work / (base + "." + c.output);
-    const fs::path planted = c.through_own_link ? work / "planted" : output;
-    fs::create_symlink(place / "precious", planted);
-    ASSERT_EQ(::lchown(planted.c_str(), uid_t(c.planter), gid_t(c.planter)), 0);
+    test_support::plant_link(place / "precious", link.runner, c.through_own_link ? work / "planted" : output,
+                             link.planter);
     if (c.through_own_link) {
       fs::create_symlink("planted", output);
-      ASSERT_EQ(::lchown(output.c_str(), uid_t(c.runner), gid_t(c.runner)), 0);
+      ASSERT_EQ(::lchown(output.c_str(), uid_t(link.runner), gid_t(link.runner)), 0);
     }
-    const test_support::Run_Result result = test_support::run(zarn, arguments, work, {.user = c.runner});
+    const test_support::Run_Result result = other.run_as(link.runner, ZARN_BINARY, arguments, work);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    all += std::string("== in ") + c.folder + " folder, run by " + test_support::user_name(c.runner) + ", BASE." +
-           c.output + (c.through_own_link ? " a link of the runner's to" : "") + " a link of " +
-           test_support::user_name(c.planter) + "'s\n" + with_base_named(result.out, base);
-    EXPECT_EQ(test_support::read_file(place / "precious"), "kept\n") << c.folder << " " << c.output;
-    EXPECT_TRUE(fs::exists(std::string(c.output) == "aln" ? fallbacks.aln : fallbacks.sim));
+    all += link.told(std::string("BASE.") + c.output + (c.through_own_link ? " a link of the runner's to" : "")) +
+           "\n" + with_base_named(result.out, base);
+    EXPECT_EQ(test_support::read_file(place / "precious"), "kept\n") << link.folder << " " << c.output;
+    EXPECT_TRUE(fs::exists(fallback(base, std::string(".") + c.output)));
   }
   EXPECT_TRUE(test_support::matches_golden(all, "zarn/output_rules_other_users_links.out"));
 }
@@ -128,12 +110,13 @@ TEST(ZarnOutputRules, LinksOfAnotherUserInFoldersOthersWriteInto) {
 TEST(ZarnOutputRules, OwnLinksInFoldersOthersWriteIntoAreFollowed) {
   const Reference expected = reference_run();
   for (const fs::perms mode : {fs::perms(0777), fs::perms(02775), fs::perms(0700)}) {
-    const test_support::Open_Place place;
+    const test_support::Temp_Dir place;
     const std::string base = place.path().filename().string();
     const Fallbacks fallbacks(base);
-    const fs::path work = place.folder("work", mode);
+    const fs::path work = place / "work";
+    test_support::make_folder(work, mode);
     const Arguments arguments = list_run_in(work, base);
-    test_support::Open_Place::write(place / "precious", "kept\n");
+    test_support::write_file(place / "precious", "kept\n");
     fs::create_symlink(place / "precious", work / (base + ".aln"));
     fs::create_symlink("made/later.sim", work / (base + ".sim"));
     fs::create_directory(work / "made");
@@ -143,7 +126,7 @@ TEST(ZarnOutputRules, OwnLinksInFoldersOthersWriteIntoAreFollowed) {
     EXPECT_EQ(with_base_named(result.out, base), expected.out) << folder;
     EXPECT_EQ(test_support::read_file(place / "precious"), expected.aln) << folder;
     EXPECT_EQ(test_support::read_file(work / "made/later.sim"), expected.sim) << folder;
-    EXPECT_FALSE(fs::exists(fallbacks.aln) || fs::exists(fallbacks.sim)) << folder;
+    EXPECT_FALSE(fs::exists(fallback(base, ".aln")) || fs::exists(fallback(base, ".sim"))) << folder;
 
     fs::remove(work / (base + ".aln"));
     test_support::write_file(work / (base + ".aln"), "old\n");
@@ -183,8 +166,8 @@ TEST(ZarnOutputRules, StandardOutputIntoAnOutputFileIsRefused) {
     if (c.append) test_support::write_file(printed_path, "a line before\n");
     if (c.link) fs::create_symlink(c.link, dir / (base + ".aln"));
     if (c.aln_a_folder) fs::create_directory(dir / (base + ".aln"));
-    const test_support::Run_Result result =
-        test_support::run_into_file(ZARN_BINARY, arguments, dir.path(), printed_path, c.append);
+    const test_support::Run_Result result = test_support::run(
+        ZARN_BINARY, arguments, dir.path(), {.output_file = printed_path, .append = c.append});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     all += std::string("== ") + c.description + "\n" + with_base_named(test_support::read_file(printed_path), base);
@@ -194,7 +177,7 @@ TEST(ZarnOutputRules, StandardOutputIntoAnOutputFileIsRefused) {
                   fs::equivalent(output, printed_path))
           << c.description << ": " << suffix << " made";
     }
-    EXPECT_FALSE(fs::exists(fallbacks.sim)) << c.description;
+    EXPECT_FALSE(fs::exists(fallback(base, ".sim"))) << c.description;
   }
   EXPECT_TRUE(test_support::matches_golden(all, "zarn/output_rules_standard_output.out"));
 }
@@ -206,7 +189,7 @@ TEST(ZarnOutputRules, StandardOutputElsewhereIsUnaffected) {
   const test_support::Temp_Dir dir;
   const std::string base = dir.path().filename().string();
   const Arguments arguments = list_run_in(dir.path(), base);
-  test_support::Run_Result result = test_support::run_into_file(ZARN_BINARY, arguments, dir.path(), dir / "log", false);
+  test_support::Run_Result result = test_support::run(ZARN_BINARY, arguments, dir.path(), {.output_file = dir / "log"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(with_base_named(test_support::read_file(dir / "log"), base), expected.out);
   EXPECT_EQ(test_support::read_file(dir / (base + ".aln")), expected.aln);
@@ -214,7 +197,7 @@ TEST(ZarnOutputRules, StandardOutputElsewhereIsUnaffected) {
   fs::remove(dir / (base + ".aln"));
   fs::remove(dir / (base + ".sim"));
   fs::create_symlink("/dev/null", dir / (base + ".sim"));
-  result = test_support::run_into_file(ZARN_BINARY, arguments, dir.path(), "/dev/null", false);
+  result = test_support::run(ZARN_BINARY, arguments, dir.path(), {.output_file = "/dev/null"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(test_support::read_file(dir / (base + ".aln")), expected.aln);

@@ -1,8 +1,6 @@
 // The real zarn binary, run in a fresh folder on the example files.
 #include <gtest/gtest.h>
 
-#include "test_support.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "another_user.h"
+#include "program_runs.h"
+#include "test_support.h"
+
 namespace fs = std::filesystem;
+using test_support::Remove_Later;
+using test_support::with_base_named;
 using Arguments = std::vector<std::string>;
 
 namespace {
@@ -74,22 +78,6 @@ std::string transcript(const Arguments& arguments, const test_support::Run_Resul
   for (const std::string& a : arguments) text += " " + a;
   return text + "\n" + result.out;
 }
-
-// Text with every BASE, a name unique to one test folder, written "BASE".
-std::string with_base_named(std::string text, const std::string& base) {
-  for (std::size_t at; (at = text.find(base)) != std::string::npos;) text.replace(at, base.size(), "BASE");
-  return text;
-}
-
-// Removes the named paths (links themselves, not what they lead to) at the
-// end of the scope: what a test plants in /tmp.
-struct Remove_Later {
-  std::vector<std::string> paths;
-  ~Remove_Later() {
-    std::error_code ignored;
-    for (const std::string& p : paths) fs::remove_all(p, ignored);
-  }
-};
 
 // A folder where the results file cannot be made, so that zarn falls back to
 // /tmp/BASE.aln; BASE is unique to the folder, so that nothing else in /tmp
@@ -721,21 +709,20 @@ struct Shared_Folder_Run {
     work.write(base + ".pos", "dna_1 W 101 160 rc_part C 60 1\n");
     fs::permissions(work / "", fs::perms::all | fs::perms::sticky_bit);
   }
-  // The run of Zarn as User (-1: this one); its output with BASE for the name.
-  std::string run(const std::string& zarn = ZARN_BINARY, int user = -1) const {
-    const test_support::Run_Result result =
-        test_support::run(zarn, {"-LIST", "seqs.lst", "-POSITIONS", base + ".pos", "-RESULTS"}, work / "",
-                          {.user = user});
+  Arguments arguments() const { return {"-LIST", "seqs.lst", "-POSITIONS", base + ".pos", "-RESULTS"}; }
+  // The output of the run, with BASE for the name.
+  std::string printed(const test_support::Run_Result& result) const {
     EXPECT_EQ(result.status, 0);
     return with_base_named(result.out, base);
+  }
+  std::string run() const { return printed(work.zarn(arguments())); }
+  std::string run_as(const test_support::Another_User& other, int user) const {
+    return printed(other.run_as(user, ZARN_BINARY, arguments(), work / ""));
   }
   // "kept\n" in a file Precious of User's, and a symbolic link to it at
   // BASE.aln owned by Link_Owner.
   void plant_link(int user, int link_owner) const {
-    work.write("precious", "kept\n");
-    ASSERT_EQ(::chown((work / "precious").c_str(), uid_t(user), gid_t(user)), 0);
-    fs::create_symlink(work / "precious", aln);
-    ASSERT_EQ(::lchown(aln.c_str(), uid_t(link_owner), gid_t(link_owner)), 0);
+    test_support::plant_link(work / "precious", user, aln, link_owner);
   }
 };
 
@@ -786,14 +773,14 @@ TEST(ZarnProgram, OutputsInASharedFolderFollowTheFallbacksRules) {
 TEST(ZarnProgram, OutputsInASharedFolderFollowNoLinkOfAnotherUser) {
   const test_support::Another_User other({ZARN_BINARY});
   if (!other.unavailable().empty()) GTEST_SKIP() << other.unavailable();
-  constexpr int nobody = test_support::Another_User::id;
+  constexpr int nobody = test_support::nobody;
   std::string all;
   for (const auto& [runner, planter] : {std::pair{0, nobody}, std::pair{nobody, 0}}) {
     const Shared_Folder_Run s(other.folder());
     test_support::Another_User::let_read(s.work / "");
     s.plant_link(runner, planter);
     all += "== run by " + std::to_string(runner) + ", BASE.aln a link of " + std::to_string(planter) + "'s\n" +
-           s.run(other.program(ZARN_BINARY), runner);
+           s.run_as(other, runner);
     EXPECT_EQ(s.work.read("precious"), "kept\n");
   }
   EXPECT_TRUE(test_support::matches_golden(all, "zarn/shared_folder_other_user.out"));

@@ -7,26 +7,16 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "started_program.h"
+#include "program_runs.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 using Arguments = std::vector<std::string>;
 
 namespace {
-
-bool wait_until(const std::function<bool()>& done, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 std::size_t lines_in(const std::string& text) { return std::size_t(std::count(text.begin(), text.end(), '\n')); }
 
@@ -65,7 +55,7 @@ TEST(ZarnStoppedRun, EveryFinishedCoupleIsWholeInEachOutput) {
     test_support::Started_Program zarn(ZARN_BINARY, dna_list_run, dir.path(), {.output_file = dir / "out.txt"});
     // The results file goes out in large writes: once one is there, couples are done.
     const fs::path results = dir / "many.aln";
-    ASSERT_TRUE(wait_until([&] { return fs::exists(results) && fs::file_size(results) > 0; }, 120));
+    ASSERT_TRUE(test_support::wait_until([&] { return fs::exists(results) && fs::file_size(results) > 0; }, 120));
     zarn.send(signal);
     EXPECT_EQ(zarn.wait(120), -signal);
     EXPECT_EQ(zarn.error(), "");
@@ -129,7 +119,7 @@ TEST(ZarnStoppedRun, SignalsIgnoredAtTheStartStayIgnored) {
   test_support::Started_Program zarn(ZARN_BINARY, dna_list_run, dir.path(),
                                      {.output_file = dir / "out.txt", .ignored_signals = {SIGHUP, SIGINT}});
   const fs::path results = dir / "many.aln";
-  ASSERT_TRUE(wait_until([&] { return fs::exists(results) && fs::file_size(results) > 0; }, 120));
+  ASSERT_TRUE(test_support::wait_until([&] { return fs::exists(results) && fs::file_size(results) > 0; }, 120));
   zarn.send(SIGHUP);
   zarn.send(SIGINT);
   EXPECT_EQ(zarn.wait(120), 0);
