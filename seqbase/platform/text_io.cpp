@@ -671,7 +671,10 @@ void Output_File::write_whole() {
 void Output_File::after_put(std::size_t line_end) {
   if (kind_ != Kind::descriptor) return;
   if (line_end != std::string::npos) {
-    if (line_buffered_) return flush();
+    // On a terminal a line shows when it is done, and one that belongs to a
+    // piece when the piece is: a stop then never leaves a line on the
+    // terminal that the files lack.
+    if (line_buffered_ && open_pieces == 0) return flush();
     if (keeping_ == Keeping::lines && open_pieces == 0) return take_whole(line_end);
   }
   const bool piece_open = keeping_ == Keeping::pieces || (keeping_ == Keeping::lines && open_pieces > 0);
@@ -766,6 +769,7 @@ void Whole_Piece::end() {
     const std::size_t size = file->keeping_ == Output_File::Keeping::lines ? file->pending_.rfind('\n') + 1
                                                                            : file->pending_.size();
     if (size > 0) file->take_whole(size);
+    if (file->line_buffered_ && !file->whole_.empty()) file->write_whole();
   }
 }
 

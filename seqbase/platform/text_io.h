@@ -93,7 +93,8 @@ class Input_File {
 // would block (a non-blocking descriptor whose reader is slow) waits.
 //
 // What a file is given goes out in large writes. Standard output on a
-// terminal goes out at each line's end. A stop signal (stop_signals.h)
+// terminal goes out at each line's end, or, for the lines of a Whole_Piece,
+// at the piece's end. A stop signal (stop_signals.h)
 // leaves standard output and the files kept in whole pieces ending on the
 // last whole piece they were given: a line of standard output, or all that
 // a file took within one Whole_Piece.
