@@ -141,7 +141,8 @@ Rounds<A>::Rounds(const Problem<A>& problem, Rounds_Pass pass) : problem_(proble
   const couple_lanes::Layout plan = couple_lanes::layout_of(
       choice::lane_bits(how.width) / 8, choice::facts(how.set).vector_bytes,
       exact_gaps(problem.gap_weight, problem.gap_length_weight), couple_lanes::profile_rows<A>(codes_used));
-  work_.reset(new Work{couple_lanes::function_of<A>(how),
+  work_.reset(new Work{couple_lanes::function_of<A>(how, problem.method,
+                                                    exact_gaps(problem.gap_weight, problem.gap_length_weight)),
                        couple_lanes::Storage(couple_lanes::storage_size(plan, problem.codes_2.length())),
                        std::vector<const typename A::code_type*>(static_cast<std::size_t>(batch_)), codes_used});
 }

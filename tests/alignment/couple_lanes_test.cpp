@@ -55,7 +55,7 @@ void check_lanes(Instruction_Set set, std::uint32_t seed, int trials) {
                                   couple_lanes::profile_rows<A>(couples.codes_used));
       couple_lanes::Storage storage(couple_lanes::storage_size(layout, len2));
       std::vector<std::int64_t> scores(std::size_t(lanes), -12345);
-      couple_lanes::function_of<A>(pass)(couples, storage.data(), scores.data());
+      couple_lanes::function_of<A>(pass, method, exact_gaps(gap, gap_length))(couples, storage.data(), scores.data());
       for (int lane = 0; lane < lanes; ++lane) {
         const Problem<A> one{w1, {b[std::size_t(lane)].data(), 1, len2}, &matrix, gap, gap_length, method};
         EXPECT_EQ(scores[std::size_t(lane)], Compute_Quality<A>(one)) << "lane " << lane;
