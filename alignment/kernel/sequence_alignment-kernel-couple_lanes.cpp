@@ -118,29 +118,29 @@ struct Profile_Pairs {
   __attribute__((always_inline)) void at(const Row& r, std::int32_t jj, V& pair) const noexcept { pair = r.scores[jj]; }
 };
 
-// The recurrences of one cell, from the cell below it (its H, and its E and
-// Y, which become this cell's), the cell diagonal to it, the pair's score,
-// and the row's horizontal chain (F, and X of the cell to its right, which
+// The recurrences of one cell, from H of the cell below it (whose E and Y
+// become this cell's), H of the cell diagonal to it, the pair's score, and
+// the row's horizontal chain (F, and X of the cell to its right, which
 // becomes this cell's X). Exact: a vertical gap opens from Y, and Y is kept.
 template <class S, int Lanes, Method M, bool Exact>
 struct Recurrences {
   using V = typename Vector<S, Lanes>::type;
   V zero, g, l, gl;
-  __attribute__((always_inline)) void cell(const V& below, V& e, V& y, const V& diag, const V& pair, V& f, V& x, V& h,
-                                           V& d) const noexcept {
-    const V extend = e + l, open = (Exact ? y : below) + gl;
+  __attribute__((always_inline)) void cell(const V& h_below, V& e, V& y, const V& h_diagonal, const V& pair, V& f,
+                                           V& x, V& h, V& d) const noexcept {
+    const V extend = e + l, open = (Exact ? y : h_below) + gl;
     e = extend > open ? extend : open;
-    d = diag + pair;
-    V here = d > e ? d : e;
-    if constexpr (M == Method::LOCAL) here = here > zero ? here : zero;
+    d = h_diagonal + pair;
+    V x_cell = d > e ? d : e;
+    if constexpr (M == Method::LOCAL) x_cell = x_cell > zero ? x_cell : zero;
     const V reach = x + g;
     f = (f > reach ? f : reach) + l;
-    h = f > here ? f : here;
+    h = f > x_cell ? f : x_cell;
     if constexpr (Exact) {
       y = d > f ? d : f;
       if constexpr (M == Method::LOCAL) y = y > zero ? y : zero;
     }
-    x = here;
+    x = x_cell;
   }
 };
 
@@ -189,26 +189,26 @@ __attribute__((always_inline)) inline void qualities(const Couples<A>& c, const 
     const V right_a = zero + right_of(ii), right_b = zero + right_of(ii - 1);
     V f_a = Charged_Ends ? right_a : minus_infinity, f_b = Charged_Ends ? right_b : minus_infinity;
     V x_a = right_a, x_b = right_b;
-    V diag_a = h[n], diag_b = right_a;
+    V diagonal_a = h[n], diagonal_b = right_a;
     V start_a = zero;  // where the upper row's first cell leaves a global path's start
     h[n] = right_b;
     const auto column = [&](std::int32_t jj) __attribute__((always_inline)) {
-      V p_a, p_b;
-      pairs.at(row_a, jj, p_a);
-      pairs.at(row_b, jj, p_b);
-      const V below = h[jj];
-      V ev = e[jj], yv = Exact ? y[jj] : below;
-      V cell_a, cell_b, d;
-      r.cell(below, ev, yv, diag_a, p_a, f_a, x_a, cell_a, d);
-      diag_a = below;
-      if constexpr (Local) best = best > cell_a ? best : cell_a;
-      if constexpr (Free_Ends) start_a = Exact ? yv : cell_a;
-      r.cell(cell_a, ev, yv, diag_b, p_b, f_b, x_b, cell_b, d);
-      diag_b = cell_a;
-      if constexpr (Local) best = best > cell_b ? best : cell_b;
-      h[jj] = cell_b;
-      e[jj] = ev;
-      if constexpr (Exact) y[jj] = yv;
+      V pair_a, pair_b;
+      pairs.at(row_a, jj, pair_a);
+      pairs.at(row_b, jj, pair_b);
+      const V h_below = h[jj];
+      V e_cell = e[jj], y_cell = Exact ? y[jj] : h_below;
+      V h_a, h_b, d;
+      r.cell(h_below, e_cell, y_cell, diagonal_a, pair_a, f_a, x_a, h_a, d);
+      diagonal_a = h_below;
+      if constexpr (Local) best = best > h_a ? best : h_a;
+      if constexpr (Free_Ends) start_a = Exact ? y_cell : h_a;
+      r.cell(h_a, e_cell, y_cell, diagonal_b, pair_b, f_b, x_b, h_b, d);
+      diagonal_b = h_a;
+      if constexpr (Local) best = best > h_b ? best : h_b;
+      h[jj] = h_b;
+      e[jj] = e_cell;
+      if constexpr (Exact) y[jj] = y_cell;
     };
     if constexpr (Unrolled) {
 #pragma GCC unroll 2
@@ -228,31 +228,31 @@ __attribute__((always_inline)) inline void qualities(const Couples<A>& c, const 
     const V right = zero + right_of(ii);
     V f = Charged_Ends ? right : minus_infinity;
     V x = right;
-    V diag = h[n];
-    V pair = zero;  // D of the row's first cell
+    V diagonal = h[n];
+    V d_first = zero;  // D of the row's first cell
     h[n] = right;
     for (std::int32_t jj = n - 1; jj >= 0; --jj) {
-      V p;
-      pairs.at(row, jj, p);
-      const V below = h[jj];
-      V ev = e[jj], yv = Exact ? y[jj] : below;
-      V cell, d;
-      r.cell(below, ev, yv, diag, p, f, x, cell, d);
-      diag = below;
-      h[jj] = cell;
-      e[jj] = ev;
+      V pair;
+      pairs.at(row, jj, pair);
+      const V h_below = h[jj];
+      V e_cell = e[jj], y_cell = Exact ? y[jj] : h_below;
+      V h_cell, d;
+      r.cell(h_below, e_cell, y_cell, diagonal, pair, f, x, h_cell, d);
+      diagonal = h_below;
+      h[jj] = h_cell;
+      e[jj] = e_cell;
       if constexpr (Exact) {
-        y[jj] = yv;
+        y[jj] = y_cell;
         if constexpr (Free_Ends) {
           // X of the last row, first column aside, are where a path starts.
           if (ii == 0 && jj > 0) best = best > x ? best : x;
-          pair = d;
+          d_first = d;
         }
       }
-      if constexpr (Local) best = best > cell ? best : cell;
+      if constexpr (Local) best = best > h_cell ? best : h_cell;
     }
     if constexpr (Free_Ends) {
-      const V start = !Exact ? h[0] : ii > 0 ? y[0] : pair;
+      const V start = !Exact ? h[0] : ii > 0 ? y[0] : d_first;
       best = best > start ? best : start;
     }
   }

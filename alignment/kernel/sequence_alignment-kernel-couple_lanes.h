@@ -1,11 +1,12 @@
 // The score-only pass for several couples at once, one per vector lane:
 // sequence 1's window with as many windows of sequence 2 of one length (the
 // randomisation rounds). Each lane follows the recurrences of the scalar
-// passes exactly, in 16 or 32 bits (the caller has checked the bound). The
-// lanes come in three sizes of vector: the generic vectors of any processor
-// (16 bytes), and on x86 AVX2 (32 bytes) and AVX-512BW (64 bytes), which
-// only a processor that has them may run. Here, what a caller lays out and
-// hands over; the passes are in the unit's source.
+// passes, in 16 or 32 bits where a bound proves the values fit (the caller
+// has checked it). The lanes come in three sizes of vector: the generic
+// vectors of any processor (16 bytes), and on x86 AVX2 (32 bytes) and
+// AVX-512BW (64 bytes), which only a processor that has them may run.
+// Here, what a caller lays out and hands over; the passes are in the
+// unit's source.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,8 @@ struct Couples {
   std::int32_t len2;
   const typename A::code_type* const* codes_2;  // Lanes windows of Len2 codes
   const typename A::matrix_type* matrix;
-  std::int32_t gap_weight, gap_length_weight;
+  std::int32_t gap_weight;
+  std::int32_t gap_length_weight;
   Method method;
   // The codes of window 1, a bit each: only their rows of the profile are
   // made.

@@ -45,9 +45,9 @@ std::int64_t fast_quality(const Problem<A>& p, const Frame& fr) {
       for (std::size_t jj = hi; jj-- > lo;) {
         f = S(std::max(f, S(x_right + G)) + L);
         x_right = x[jj - lo];
-        const S cell = std::max(f, x_right);
-        h[jj] = cell;
-        if constexpr (M == Method::LOCAL) local_best = std::max(local_best, cell);
+        const S h_cell = std::max(f, x_right);
+        h[jj] = h_cell;
+        if constexpr (M == Method::LOCAL) local_best = std::max(local_best, h_cell);
       }
       hi = lo;
     }

@@ -23,7 +23,7 @@ namespace {
 template <class A>
 void check_lanes(Instruction_Set set, std::uint32_t seed, int trials) {
   using Code = typename A::code_type;
-  const choice::Pass pass{set, choice::Lane_Width::BITS_32};
+  const choice::Pass pass = choice::pass_of(set, choice::Lane_Width::BITS_32);
   const int lanes = choice::lanes_of(pass);
   std::mt19937 random(seed);
   for (int trial = 0; trial < trials; ++trial) {
@@ -49,7 +49,13 @@ void check_lanes(Instruction_Set set, std::uint32_t seed, int trials) {
     for (const Method method : every_method) {
       SCOPED_TRACE("trial " + std::to_string(trial) + ", " + path_oracle::name(method));
       ASSERT_TRUE(bounds::scores_fit_32_bits(matrix, w1.length(), len2, gap, gap_length));
-      const couple_lanes::Couples<A> couples{w1, len2, windows.data(), &matrix, gap, gap_length, method};
+      const couple_lanes::Couples<A> couples{.codes_1 = w1,
+                                             .len2 = len2,
+                                             .codes_2 = windows.data(),
+                                             .matrix = &matrix,
+                                             .gap_weight = gap,
+                                             .gap_length_weight = gap_length,
+                                             .method = method};
       const couple_lanes::Layout layout =
           couple_lanes::layout_of(4, choice::facts(set).vector_bytes, exact_gaps(gap, gap_length),
                                   couple_lanes::profile_rows<A>(couples.codes_used));
@@ -57,7 +63,12 @@ void check_lanes(Instruction_Set set, std::uint32_t seed, int trials) {
       std::vector<std::int64_t> scores(std::size_t(lanes), -12345);
       couple_lanes::function_of<A>(pass, method, exact_gaps(gap, gap_length))(couples, storage.data(), scores.data());
       for (int lane = 0; lane < lanes; ++lane) {
-        const Problem<A> one{w1, {b[std::size_t(lane)].data(), 1, len2}, &matrix, gap, gap_length, method};
+        const Problem<A> one{.codes_1 = w1,
+                             .codes_2 = {b[std::size_t(lane)].data(), 1, len2},
+                             .matrix = &matrix,
+                             .gap_weight = gap,
+                             .gap_length_weight = gap_length,
+                             .method = method};
         EXPECT_EQ(scores[std::size_t(lane)], Compute_Quality<A>(one)) << "lane " << lane;
       }
     }

@@ -32,16 +32,14 @@ namespace {
 using choice::Instruction_Set;
 using choice::Lane_Width;
 
-std::string name(choice::Pass pass) {
-  return std::string(choice::facts(pass.set).name) + " " + std::to_string(choice::lane_bits(pass.width)) + "-bit";
-}
+std::string name(choice::Pass pass) { return choice::facts(pass).name; }
 
 // The passes of Set whose bounds a call keeps: both widths where they fit.
 template <class Matrix>
 std::vector<choice::Pass> passes(Instruction_Set set, const Matrix& matrix, const Frame& fr) {
   std::vector<choice::Pass> all;
   for (const Lane_Width width : {Lane_Width::BITS_16, Lane_Width::BITS_32}) {
-    if (choice::fill_fits(matrix, fr, width)) all.push_back({set, width});
+    if (choice::fill_fits(matrix, fr, width)) all.push_back(choice::pass_of(set, width));
   }
   return all;
 }
@@ -54,12 +52,12 @@ struct Couple {
   std::int32_t gap = -5, gap_length = -2;
 
   Problem<A> problem(Method method) const {
-    return {{codes_1.data(), first_1, first_1 + std::int32_t(codes_1.size()) - 1},
-            {codes_2.data(), first_2, first_2 + std::int32_t(codes_2.size()) - 1},
-            &matrix,
-            gap,
-            gap_length,
-            method};
+    return {.codes_1 = {codes_1.data(), first_1, first_1 + std::int32_t(codes_1.size()) - 1},
+            .codes_2 = {codes_2.data(), first_2, first_2 + std::int32_t(codes_2.size()) - 1},
+            .matrix = &matrix,
+            .gap_weight = gap,
+            .gap_length_weight = gap_length,
+            .method = method};
   }
 };
 
@@ -125,7 +123,7 @@ void expect_same_as_scalar(Instruction_Set set, const Couple<A>& c, Method metho
   for (std::size_t k = 0; k < n && !fr.exact(); ++k) {
     if ((expected.cells->flags(k) & cells::gap_bits) != cells::gap_bits) continue;
     both_gaps.push_back(k);
-    aside += expected.cells->aside_length(k, true) != 0 || expected.cells->aside_length(k, false) != 0;
+    aside += expected.cells->f_length_aside(k) != 0 || expected.cells->e_length_aside(k) != 0;
   }
   if (seen) {
     seen->side_table += aside > 0;
@@ -141,11 +139,11 @@ void expect_same_as_scalar(Instruction_Set set, const Couple<A>& c, Method metho
     if (fr.exact()) {
       EXPECT_EQ(first_difference("gap state", a.gap_states(), e.gap_states(), n, fr), "");
     } else {
-      EXPECT_EQ(first_difference("plane P", a.plane_h(), e.plane_h(), n, fr), "");
-      EXPECT_EQ(first_difference("plane Q", a.plane_v(), e.plane_v(), n, fr), "");
+      EXPECT_EQ(first_difference("F plane", a.f_plane(), e.f_plane(), n, fr), "");
+      EXPECT_EQ(first_difference("E plane", a.e_plane(), e.e_plane(), n, fr), "");
       for (const std::size_t k : both_gaps) {
-        ASSERT_EQ(a.aside_length(k, true), e.aside_length(k, true)) << "cell " << k;
-        ASSERT_EQ(a.aside_length(k, false), e.aside_length(k, false)) << "cell " << k;
+        ASSERT_EQ(a.f_length_aside(k), e.f_length_aside(k)) << "cell " << k;
+        ASSERT_EQ(a.e_length_aside(k), e.e_length_aside(k)) << "cell " << k;
       }
     }
     EXPECT_EQ(positions(actual.starts), positions(expected.starts));
@@ -319,7 +317,7 @@ std::int32_t last_that_fits(const std::function<bool(std::int32_t)>& fits) {
 template <class A>
 Lane_Width width_of(const Couple<A>& c, bool global) {
   const Problem<A> p = c.problem(global ? Method::GLOBAL_WEIGHTED_ENDS : Method::LOCAL);
-  return choice::fill_pass(c.matrix, Frame(p)).width;
+  return choice::facts(choice::fill_pass(c.matrix, Frame(p))).width;
 }
 
 }  // namespace
@@ -382,15 +380,15 @@ TEST(VectorChoice, PassesAskedForAreRefusedBeyondTheProcessorOrTheBound) {
   const Couple<Nucleic> c = identical<Nucleic>(40, 1000, {-10, -2});  // beyond 16 bits, within 32
   const Problem<Nucleic> p = c.problem(Method::LOCAL);
   const std::int32_t expected = std::int32_t(scalar::quality<Nucleic, std::int64_t>(p, Frame(p)));
-  EXPECT_EQ(Compute_Quality(p, {Instruction_Set::GENERIC, Lane_Width::SCALAR}), expected);
+  EXPECT_EQ(Compute_Quality(p, choice::Pass::scalar), expected);
   for (const choice::Set_Facts& set : choice::instruction_sets) {
     SCOPED_TRACE(set.name);
     if (choice::runs(set.set)) {
-      EXPECT_EQ(Compute_Quality(p, {set.set, Lane_Width::BITS_32}), expected);
-      EXPECT_EQ(test_support::raised([&] { Compute_Quality(p, {set.set, Lane_Width::BITS_16}); }),
+      EXPECT_EQ(Compute_Quality(p, choice::pass_of(set.set, Lane_Width::BITS_32)), expected);
+      EXPECT_EQ(test_support::raised([&] { Compute_Quality(p, choice::pass_of(set.set, Lane_Width::BITS_16)); }),
                 "CONSTRAINT_ERROR fill beyond the bound of the pass's lanes");
     } else {
-      EXPECT_EQ(test_support::raised([&] { Compute_Quality(p, {set.set, Lane_Width::BITS_32}); }),
+      EXPECT_EQ(test_support::raised([&] { Compute_Quality(p, choice::pass_of(set.set, Lane_Width::BITS_32)); }),
                 "CONSTRAINT_ERROR fill pass not available on this processor");
     }
   }
