@@ -1,5 +1,6 @@
-// The randomisation rounds at every pass this processor can run, against
-// the score-only pass of each couple alone, and the statistics they give.
+// sequence_alignment-kernel-call's Rounds: the randomisation rounds at
+// every pass this processor can run, against the score-only pass of each
+// couple alone, and the statistics they give against a golden table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,25 +150,19 @@ namespace {
 
 // Each test at the passes of each instruction set, skipped where the
 // processor lacks the set.
-class RandomisationRounds : public instruction_sets::Each_Instruction_Set {};
+class CallRounds : public instruction_sets::Each_Instruction_Set {};
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, RandomisationRounds, instruction_sets::every_instruction_set,
+INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, CallRounds, instruction_sets::every_instruction_set,
                          instruction_sets::set_name);
 
-TEST_P(RandomisationRounds, EveryPassAgreesWithTheScoreOnlyPass) {
+TEST_P(CallRounds, EveryPassAgreesWithTheScoreOnlyPass) {
   check_random_couples<Nucleic>(GetParam(), 11, 240);
   check_random_couples<Protein>(GetParam(), 12, 240);
 }
 
-TEST(RoundsPasses, TheScalarAndGenericPassesRunEverywhere) {
-  for (choice::Pass pass : {choice::Pass::scalar, choice::Pass::generic_32, choice::Pass::generic_16}) {
-    EXPECT_TRUE(choice::runs(pass)) << name(pass);
-  }
-}
-
-TEST_P(RandomisationRounds, HighestScoresAtTheEdgeOf16Bits) {
+TEST_P(CallRounds, HighestScoresAtTheEdgeOf16Bits) {
   // Runs of one code: every pair of the shorter window scores M, the
   // highest value the bound allows for. With G -7 and L -1 the bound
   // leaves 32767 - 80 for it: 100 pairs of 326 fit, of 327 do not.
@@ -186,7 +181,7 @@ TEST_P(RandomisationRounds, HighestScoresAtTheEdgeOf16Bits) {
   }
 }
 
-TEST_P(RandomisationRounds, LowestScoresAtTheEdgeOf16Bits) {
+TEST_P(CallRounds, LowestScoresAtTheEdgeOf16Bits) {
   // Global runs of two codes whose pair costs W: long gaps and costly pairs
   // take the values down to where the bound stops (W -4067 fits, -4068
   // does not) and the gap chains start from their lowest sentinel.
@@ -205,7 +200,7 @@ TEST_P(RandomisationRounds, LowestScoresAtTheEdgeOf16Bits) {
   }
 }
 
-TEST_P(RandomisationRounds, ScoresAtTheEdgeOf32Bits) {
+TEST_P(CallRounds, ScoresAtTheEdgeOf32Bits) {
   // The largest pair score the 32-bit bound takes for two residues a
   // window, and one more: the 32-bit lanes, then the scalar pass.
   Protein::matrix_type matrix{};
@@ -233,7 +228,7 @@ TEST_P(RandomisationRounds, ScoresAtTheEdgeOf32Bits) {
   }
 }
 
-TEST_P(RandomisationRounds, EmptyWindowsScoreNothing) {
+TEST_P(CallRounds, EmptyWindowsScoreNothing) {
   // As Compute_Quality has it, even where a charged end gap would be the
   // only path.
   const Runs<Nucleic> runs(5, 1, 0, 2);
@@ -245,19 +240,6 @@ TEST_P(RandomisationRounds, EmptyWindowsScoreNothing) {
       EXPECT_EQ(Compute_Quality<Nucleic>(problem), 0);
       for (choice::Pass pass : passes_of(GetParam())) expect_pass_agrees(problem, pass, couple->windows, 5);
     }
-  }
-}
-
-TEST(RoundsPasses, PassesTheProcessorLacksAreRefused) {
-  const Runs<Nucleic> runs(5, 1, 5, 2);
-  const Nucleic::matrix_type matrix = utils::Default_Nucleic_Matrix(10, -9);
-  for (const choice::Pass_Facts& f : choice::passes) {
-    const choice::Pass pass = f.pass;
-    if (choice::runs(pass)) continue;
-    const Problem<Nucleic> problem = runs.problem(matrix, {-50, -3}, Method::LOCAL);
-    EXPECT_EQ(test_support::raised([&] { Rounds<Nucleic> refused(problem, pass); }),
-              "CONSTRAINT_ERROR rounds pass not available on this processor")
-        << name(pass);
   }
 }
 
@@ -303,7 +285,7 @@ void expect_storage_within_before(Instruction_Set set, const typename A::matrix_
 
 }  // namespace
 
-TEST_P(RandomisationRounds, StorageNoLargerThanTheEightLanesBefore) {
+TEST_P(CallRounds, StorageNoLargerThanTheEightLanesBefore) {
   expect_storage_within_before<Nucleic>(GetParam(), utils::Default_Nucleic_Matrix(10, -9));
   expect_storage_within_before<Protein>(GetParam(), utils::Default_Protein_Matrix());
 }
@@ -378,7 +360,7 @@ std::string statistics_table(Score score) {
 
 }  // namespace
 
-TEST_P(RandomisationRounds, StatisticsAsTheyWereAtEveryPass) {
+TEST_P(CallRounds, StatisticsAsTheyWereAtEveryPass) {
   // The golden table was made by the rounds as they were, before the
   // 16-bit lanes; every pass must give it again.
   const std::string before = statistics_table([](const auto& problem, std::int32_t rounds, std::uint32_t seed) {

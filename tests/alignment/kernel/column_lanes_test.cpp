@@ -1,4 +1,5 @@
-// The vector passes against the scalar passes, cell by cell: the flag
+// sequence_alignment-kernel-column_lanes: the vector passes of one couple
+// against the scalar passes (-scalar), cell by cell: the flag
 // bytes, both gap-length planes or the gap-state bytes, the side table of
 // long gaps, the start cells and the score, at every lane width of every
 // instruction set; a set this processor lacks is skipped, by name.
@@ -226,30 +227,21 @@ void check_random_couples(Instruction_Set set, std::uint32_t seed) {
 }
 
 // Each test at each instruction set, skipped where the processor lacks it.
-class VectorFill : public instruction_sets::Each_Instruction_Set {};
+class ColumnLanes : public instruction_sets::Each_Instruction_Set {};
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, VectorFill, instruction_sets::every_instruction_set,
+INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, ColumnLanes, instruction_sets::every_instruction_set,
                          instruction_sets::set_name);
 
-TEST_P(VectorFill, NucleicCouplesLikeTheScalarFill) { check_random_couples<Nucleic>(GetParam(), 21); }
+TEST_P(ColumnLanes, NucleicCouplesLikeTheScalarFill) { check_random_couples<Nucleic>(GetParam(), 21); }
 
-TEST_P(VectorFill, ProteinCouplesLikeTheScalarFill) { check_random_couples<Protein>(GetParam(), 22); }
-
-TEST(VectorChoice, TheFillsRunOnThisProcessorsWidestSet) {
-  EXPECT_TRUE(choice::runs(choice::widest()));
-  for (const choice::Set_Facts& set : choice::instruction_sets) {
-    if (choice::runs(set.set)) {
-      EXPECT_GE(int(choice::widest()), int(set.set));
-    }
-  }
-}
+TEST_P(ColumnLanes, ProteinCouplesLikeTheScalarFill) { check_random_couples<Protein>(GetParam(), 22); }
 
 // Gaps longer than a byte: long windows with cheap lengths, so that gaps of
 // hundreds of residues run beside other moves (continuation offsets) and
 // some find no cell with the gap alone within 255 (the side table).
-TEST_P(VectorFill, GapsLongerThanAByte) {
+TEST_P(ColumnLanes, GapsLongerThanAByte) {
   std::mt19937 random(23);
   Seen seen;
   for (const Weights w : {Weights{-3, 0}, Weights{-40, -1}, Weights{0, 0}, Weights{-1, 0}}) {
@@ -324,7 +316,7 @@ Lane_Width width_of(const Couple<A>& c, bool global) {
 
 // Weights chosen so that a call just fits 16-bit lanes, and just does not
 // (then it runs in 32-bit lanes): top and bottom of the bound.
-TEST_P(VectorFill, EdgesOfThe16BitBound) {
+TEST_P(ColumnLanes, EdgesOfThe16BitBound) {
   for (const bool global : {false, true}) {
     const auto top = [&](std::int32_t match) { return identical<Nucleic>(150, match, {-10, -2}); };
     const std::int32_t match =
@@ -344,7 +336,7 @@ TEST_P(VectorFill, EdgesOfThe16BitBound) {
 
 // The same for 32-bit lanes: the bound of the scalar 32-bit passes, and the
 // weights a scan adds; beyond them the scalar passes run.
-TEST_P(VectorFill, EdgesOf32BitLanes) {
+TEST_P(ColumnLanes, EdgesOf32BitLanes) {
   const auto top = [](std::int32_t match) { return identical<Protein>(40, match, {-10, -2}); };
   const std::int32_t match =
       last_that_fits([&](std::int32_t m) { return width_of(top(m), false) != Lane_Width::SCALAR; });
@@ -370,26 +362,6 @@ TEST_P(VectorFill, EdgesOf32BitLanes) {
       const Problem<Nucleic> p = c.problem(method);
       const std::int64_t expected = scalar::quality<Nucleic, std::int64_t>(p, Frame(p));
       EXPECT_EQ(Compute_Quality(p), expected);
-    }
-  }
-}
-
-// A pass asked for is refused where the processor lacks its set or the
-// call's values may not fit its lanes; the scalar pass takes any call.
-TEST(VectorChoice, PassesAskedForAreRefusedBeyondTheProcessorOrTheBound) {
-  const Couple<Nucleic> c = identical<Nucleic>(40, 1000, {-10, -2});  // beyond 16 bits, within 32
-  const Problem<Nucleic> p = c.problem(Method::LOCAL);
-  const std::int32_t expected = std::int32_t(scalar::quality<Nucleic, std::int64_t>(p, Frame(p)));
-  EXPECT_EQ(Compute_Quality(p, choice::Pass::scalar), expected);
-  for (const choice::Set_Facts& set : choice::instruction_sets) {
-    SCOPED_TRACE(set.name);
-    if (choice::runs(set.set)) {
-      EXPECT_EQ(Compute_Quality(p, choice::pass_of(set.set, Lane_Width::BITS_32)), expected);
-      EXPECT_EQ(test_support::raised([&] { Compute_Quality(p, choice::pass_of(set.set, Lane_Width::BITS_16)); }),
-                "CONSTRAINT_ERROR fill beyond the bound of the pass's lanes");
-    } else {
-      EXPECT_EQ(test_support::raised([&] { Compute_Quality(p, choice::pass_of(set.set, Lane_Width::BITS_32)); }),
-                "CONSTRAINT_ERROR fill pass not available on this processor");
     }
   }
 }

@@ -1,6 +1,7 @@
-// The randomisation rounds' lanes called directly, 32-bit lanes at each
-// instruction set (a set this processor lacks is skipped, by name), against
-// the score-only pass of each couple alone.
+// sequence_alignment-kernel-couple_lanes: the rounds' lanes called
+// directly, 32-bit lanes at each instruction set (a set this processor
+// lacks is skipped, by name), against the score-only pass of each couple
+// alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -75,14 +76,14 @@ void check_lanes(Instruction_Set set, std::uint32_t seed, int trials) {
   }
 }
 
-class RandomisationLanes : public instruction_sets::Each_Instruction_Set {};
+class CoupleLanes : public instruction_sets::Each_Instruction_Set {};
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, RandomisationLanes, instruction_sets::every_instruction_set,
+INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, CoupleLanes, instruction_sets::every_instruction_set,
                          instruction_sets::set_name);
 
-TEST_P(RandomisationLanes, AgreeWithTheScoreOnlyPass) {
+TEST_P(CoupleLanes, AgreeWithTheScoreOnlyPass) {
   check_lanes<Nucleic>(GetParam(), 5, 150);
   check_lanes<Protein>(GetParam(), 6, 150);
 }
