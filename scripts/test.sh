@@ -27,6 +27,7 @@ cmake -S . -B build/clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TY
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DZARN_BENCH=ON
 cmake --build build/clang -j "$jobs"
 ctest --test-dir build/clang --output-on-failure -j "$jobs"
+scripts/tidy.sh build/clang
 
 # The sources must build and pass their tests on other processors than this one's.
 scripts/cross-check.sh
