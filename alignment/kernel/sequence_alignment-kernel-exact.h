@@ -53,7 +53,7 @@ std::int64_t exact_pass(const Problem<A>& p, const Frame& fr, cells::Cells* cell
   const std::vector<std::int32_t> profile = rows::code_profile(p);
   for (std::int32_t jj = 0; jj < fr.len2; ++jj) {
     h[std::size_t(jj)] = y[std::size_t(jj)] = S(rows::below_boundary<M>(fr, jj));
-    e[std::size_t(jj)] = rows::initial_vertical<S, M>(fr, jj);
+    e[std::size_t(jj)] = rows::initial_e<S, M>(fr, jj);
   }
   h[n] = 0;
   const S L = S(fr.l), G = S(fr.g), GL = S(std::int64_t(fr.g) + fr.l);
@@ -66,7 +66,7 @@ std::int64_t exact_pass(const Problem<A>& p, const Frame& fr, cells::Cells* cell
     const std::int32_t* const row_profile = profile.data() + std::size_t(p.codes_1(i)) * n;
     const S right = S(rows::right_boundary<M>(fr, i));
     const std::size_t base = std::size_t(i - fr.first1) * n;
-    S f = rows::initial_horizontal<S, M>(fr, i);
+    S f = rows::initial_f<S, M>(fr, i);
     S x_right = right;
     S diagonal = h[n];
     S pair = 0;  // D of the row's first cell

@@ -116,7 +116,7 @@ void fast_fill(const Problem<A>& p, cells::Cells& cells, cells::Start_Cells& sta
     // and lengths with a shorter chain from cell to cell. The gap of a
     // cell opens at the nearest cell at or after it that opens (the row's
     // first cell always).
-    S f = rows::initial_horizontal<S, M>(fr, i);
+    S f = rows::initial_f<S, M>(fr, i);
     S x_right = right;
     std::uint32_t open_at = std::uint32_t(n - 1);
     std::size_t row_count = 0;

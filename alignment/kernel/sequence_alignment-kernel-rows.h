@@ -30,16 +30,17 @@ std::int64_t right_boundary(const Frame& fr, std::int32_t i) noexcept {
   return 0;
 }
 
-// The gap scores a row or a column starts from. Where the boundary is
+// The gap scores a row or a column starts from: E of column jj below the
+// last row, F of row i beyond the last column. Where the boundary is
 // charged, a gap that runs into it extends the end gap; elsewhere the first
 // cell opens a gap of length 1.
 template <class S, Method M>
-S initial_vertical(const Frame& fr, std::int32_t jj) noexcept {
+S initial_e(const Frame& fr, std::int32_t jj) noexcept {
   if constexpr (M == Method::GLOBAL_WEIGHTED_ENDS) return S(below_boundary<M>(fr, jj));
   return bounds::minus_infinity_of<S>();
 }
 template <class S, Method M>
-S initial_horizontal(const Frame& fr, std::int32_t i) noexcept {
+S initial_f(const Frame& fr, std::int32_t i) noexcept {
   if constexpr (M == Method::GLOBAL_WEIGHTED_ENDS) return S(right_boundary<M>(fr, i));
   return bounds::minus_infinity_of<S>();
 }
@@ -82,7 +83,7 @@ struct Scalar_Rows {
   void start(const Frame& fr) {
     for (std::int32_t jj = 0; jj < fr.len2; ++jj) {
       h[std::size_t(jj)] = S(below_boundary<M>(fr, jj));
-      e[std::size_t(jj)] = initial_vertical<S, M>(fr, jj);
+      e[std::size_t(jj)] = initial_e<S, M>(fr, jj);
       if (!e_length.empty()) e_length[std::size_t(jj)] = 0;
     }
     h[std::size_t(fr.len2)] = 0;

@@ -31,7 +31,7 @@ std::int64_t fast_quality(const Problem<A>& p, const Frame& fr) {
   for (std::int32_t i = fr.last1; i >= fr.first1; --i) {
     const std::int32_t* const profile = work.profile_of(p.codes_1(i), n);
     const S right = S(rows::right_boundary<M>(fr, i));
-    S f = rows::initial_horizontal<S, M>(fr, i);
+    S f = rows::initial_f<S, M>(fr, i);
     S x_right = right;
     S below_end = h[n];
     h[n] = right;
