@@ -265,10 +265,10 @@ __attribute__((always_inline)) inline void qualities(const Couples<A>& c, const 
 
 // How the sweeps run, measured on a processor with AVX-512 (paired runs
 // of the rounds' benchmarks): taking two columns a turn, the AVX-512
-// passes ran 6-13% faster (their 64-byte operations have two ports, which
-// the loop's own counting and register copies take turns from) and the
-// generic 32-bit pass 1-3% (on x86 SSE2 has no 32-bit max, and each is four
-// instructions); the other passes ran 1-3% slower.
+// passes ran 6-13% faster (their 64-byte operations run on two ports only,
+// which gain most from a loop with half the turns and register copies) and
+// the generic 32-bit pass 1-3% (on x86, SSE2 has no 32-bit max: four
+// instructions each); the other passes ran no faster, up to 3% slower.
 template <choice::Instruction_Set Set, class S>
 inline constexpr bool unrolled =
     Set == choice::Instruction_Set::AVX512BW || (Set == choice::Instruction_Set::GENERIC && sizeof(S) == 4);
