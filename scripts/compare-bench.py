@@ -8,9 +8,13 @@ the second build was slower. A benchmark without that counter (a random
 draw, a shuffle) is shown by its time, and its ratios are before over after,
 so that above 1 is faster either way. Interleaving the runs, and swapping
 which build goes first at each pair, spreads the noise of a shared machine
-over both.
+over both. With --repetitions K each run is the best of K repetitions of
+--min-time seconds: where other work only ever slows a benchmark down (a
+virtual machine's neighbours), the best of a few short ones comes closest
+to its undisturbed speed.
 
     scripts/compare-bench.py BEFORE AFTER [--runs N] [--filter REGEX]
+                             [--repetitions K] [--min-time SECONDS]
 
 Pin it to one core and hold the machine's benchmark lock around it. A
 benchmark only one of the two has is shown on its own.
@@ -25,13 +29,23 @@ import sys
 NANOSECONDS = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
-def run(binary, flt):
+def run(binary, flt, repetitions, min_time):
     """Each benchmark's cells per second, or its time in ns (a negative
-    number, so that the two never mix)."""
-    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_filter=" + flt],
-                         check=True, capture_output=True, text=True).stdout
-    return {b["name"]: b["cells"] if "cells" in b else -b["real_time"] * NANOSECONDS[b["time_unit"]]
-            for b in json.loads(out)["benchmarks"] if "error_occurred" not in b}
+    number, so that the two never mix), the best of its repetitions."""
+    command = [binary, "--benchmark_format=json", "--benchmark_filter=" + flt]
+    if repetitions > 1:
+        command += ["--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=false"]
+    if min_time:
+        command += ["--benchmark_min_time=%g" % min_time]
+    out = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    best = {}
+    for b in json.loads(out)["benchmarks"]:
+        if "error_occurred" in b or b.get("run_type", "iteration") != "iteration":
+            continue
+        value = b["cells"] if "cells" in b else -b["real_time"] * NANOSECONDS[b["time_unit"]]
+        name = b.get("run_name", b["name"])
+        best[name] = max(best.get(name, value), value)
+    return best
 
 
 def speed_ratio(before, after):
@@ -45,12 +59,14 @@ def main():
     parser.add_argument("after")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--filter", default=".")
+    parser.add_argument("--repetitions", type=int, default=1)
+    parser.add_argument("--min-time", type=float, default=0)
     args = parser.parse_args()
     samples = {args.before: [], args.after: []}
     for r in range(args.runs):
         order = (args.before, args.after) if r % 2 == 0 else (args.after, args.before)
         for binary in order:
-            samples[binary].append(run(binary, args.filter))
+            samples[binary].append(run(binary, args.filter, args.repetitions, args.min_time))
         print(f"run {r + 1} of {args.runs}", file=sys.stderr)
 
     def values(binary, name):
