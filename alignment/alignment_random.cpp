@@ -148,12 +148,12 @@ Shuffle_Statistics Shuffled_Qualities(const sequence_alignment::kernel::Problem<
 }
 
 Shuffle_Statistics Shuffled_Qualities(const sequence_alignment::kernel::Problem<sequence_alignment::kernel::Nucleic>& problem,
-                                      std::int32_t rounds, sequence_alignment::kernel::Rounds_Pass pass) {
+                                      std::int32_t rounds, sequence_alignment::kernel::choice::Pass pass) {
   return shuffled_qualities(sequence_alignment::kernel::Rounds(problem, pass), problem, rounds);
 }
 
 Shuffle_Statistics Shuffled_Qualities(const sequence_alignment::kernel::Problem<sequence_alignment::kernel::Protein>& problem,
-                                      std::int32_t rounds, sequence_alignment::kernel::Rounds_Pass pass) {
+                                      std::int32_t rounds, sequence_alignment::kernel::choice::Pass pass) {
   return shuffled_qualities(sequence_alignment::kernel::Rounds(problem, pass), problem, rounds);
 }
 

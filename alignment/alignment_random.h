@@ -35,9 +35,9 @@ Shuffle_Statistics Shuffled_Qualities(const sequence_alignment::kernel::Problem<
 Shuffle_Statistics Shuffled_Qualities(const sequence_alignment::kernel::Problem<sequence_alignment::kernel::Protein>& problem,
                                       std::int32_t rounds);
 Shuffle_Statistics Shuffled_Qualities(const sequence_alignment::kernel::Problem<sequence_alignment::kernel::Nucleic>& problem,
-                                      std::int32_t rounds, sequence_alignment::kernel::Rounds_Pass pass);
+                                      std::int32_t rounds, sequence_alignment::kernel::choice::Pass pass);
 Shuffle_Statistics Shuffled_Qualities(const sequence_alignment::kernel::Problem<sequence_alignment::kernel::Protein>& problem,
-                                      std::int32_t rounds, sequence_alignment::kernel::Rounds_Pass pass);
+                                      std::int32_t rounds, sequence_alignment::kernel::choice::Pass pass);
 
 // In percent: the smallest tabulated tail probability whose critical value
 // Z exceeds strictly; 100.0 when none.

@@ -29,16 +29,19 @@ alignment_results::Alignment_Array_Access align_windows(const platform::Heap_Arr
                                                         const Matrix& matrix, const Driver_Call& call,
                                                         const kernel::Error_Context& context,
                                                         alignment_random::Shuffle_Statistics& statistics) {
-  const kernel::Problem<A> problem{window(codes_1, call.start_1, call.stop_1),
-                                   window(codes_2, call.start_2, call.stop_2),
-                                   &matrix,
-                                   call.gap_weight,
-                                   call.gap_length_weight,
-                                   call.method};
-  auto results = kernel::Compute_Alignments<A>(problem,
-                                               {call.match_weight, call.mismatch_weight, call.backward,
-                                                call.building, call.optimize, call.similarity_threshold},
-                                               context);
+  const kernel::Problem<A> problem{.codes_1 = window(codes_1, call.start_1, call.stop_1),
+                                   .codes_2 = window(codes_2, call.start_2, call.stop_2),
+                                   .matrix = &matrix,
+                                   .gap_weight = call.gap_weight,
+                                   .gap_length_weight = call.gap_length_weight,
+                                   .method = call.method};
+  const kernel::Path_Settings settings{.match_weight = call.match_weight,
+                                       .mismatch_weight = call.mismatch_weight,
+                                       .backward = call.backward,
+                                       .building = call.building,
+                                       .optimize = call.optimize,
+                                       .similarity_threshold = call.similarity_threshold};
+  auto results = kernel::Compute_Alignments<A>(problem, settings, context);
   statistics = {};
   if (call.randomization >= 1) statistics = alignment_random::Shuffled_Qualities(problem, call.randomization);
   return results;

@@ -36,9 +36,21 @@ alignment_results::Alignment_Array_Access Align_Local(
     Optimize_Mode optimize, std::int32_t similarity_threshold, std::int32_t randomization,
     std::int32_t /* preserve: accepted, without effect */) {
   return drivers::Drive(seq_1, seq_2,
-                        {start_1, stop_1, start_2, stop_2, matrix_name, match_weight, mismatch_weight, gap_weight,
-                         gap_length_weight, backward, building, optimize, kernel::Method::LOCAL,
-                         similarity_threshold, randomization},
+                        {.start_1 = start_1,
+                         .stop_1 = stop_1,
+                         .start_2 = start_2,
+                         .stop_2 = stop_2,
+                         .matrix_name = matrix_name,
+                         .match_weight = match_weight,
+                         .mismatch_weight = mismatch_weight,
+                         .gap_weight = gap_weight,
+                         .gap_length_weight = gap_length_weight,
+                         .backward = backward,
+                         .building = building,
+                         .optimize = optimize,
+                         .method = kernel::Method::LOCAL,
+                         .similarity_threshold = similarity_threshold,
+                         .randomization = randomization},
                         places);
 }
 
@@ -48,8 +60,18 @@ alignment_results::Alignment_Array_Access Compute_Local_Alignments_Nucleic(
     std::int32_t gap_length_weight, Backward_Mode backward, Building_Mode building,
     Optimize_Mode optimize, std::int32_t similarity_threshold) {
   return kernel::Compute_Alignments<Nucleic>(
-      {codes_1, codes_2, &matrix, gap_weight, gap_length_weight, kernel::Method::LOCAL},
-      {match_weight, mismatch_weight, backward, building, optimize, similarity_threshold},
+      {.codes_1 = codes_1,
+       .codes_2 = codes_2,
+       .matrix = &matrix,
+       .gap_weight = gap_weight,
+       .gap_length_weight = gap_length_weight,
+       .method = kernel::Method::LOCAL},
+      {.match_weight = match_weight,
+       .mismatch_weight = mismatch_weight,
+       .backward = backward,
+       .building = building,
+       .optimize = optimize,
+       .similarity_threshold = similarity_threshold},
       places.nucleic());
 }
 
@@ -59,8 +81,18 @@ alignment_results::Alignment_Array_Access Compute_Local_Alignments_Protein(
     std::int32_t gap_length_weight, Backward_Mode backward, Building_Mode building,
     Optimize_Mode optimize, std::int32_t similarity_threshold) {
   return kernel::Compute_Alignments<Protein>(
-      {codes_1, codes_2, &matrix, gap_weight, gap_length_weight, kernel::Method::LOCAL},
-      {match_weight, mismatch_weight, backward, building, optimize, similarity_threshold},
+      {.codes_1 = codes_1,
+       .codes_2 = codes_2,
+       .matrix = &matrix,
+       .gap_weight = gap_weight,
+       .gap_length_weight = gap_length_weight,
+       .method = kernel::Method::LOCAL},
+      {.match_weight = match_weight,
+       .mismatch_weight = mismatch_weight,
+       .backward = backward,
+       .building = building,
+       .optimize = optimize,
+       .similarity_threshold = similarity_threshold},
       places.protein());
 }
 
@@ -68,14 +100,24 @@ std::int32_t Local_Quality_Nucleic(Nucleotide_Window codes_1, Nucleotide_Window 
                                    const utils::Nucleic_Score_Matrix& matrix, std::int32_t gap_weight,
                                    std::int32_t gap_length_weight) {
   return kernel::Compute_Quality<Nucleic>(
-      {codes_1, codes_2, &matrix, gap_weight, gap_length_weight, kernel::Method::LOCAL});
+      {.codes_1 = codes_1,
+       .codes_2 = codes_2,
+       .matrix = &matrix,
+       .gap_weight = gap_weight,
+       .gap_length_weight = gap_length_weight,
+       .method = kernel::Method::LOCAL});
 }
 
 std::int32_t Local_Quality_Protein(Amino_Acid_Window codes_1, Amino_Acid_Window codes_2,
                                    const utils::Protein_Score_Matrix& matrix, std::int32_t gap_weight,
                                    std::int32_t gap_length_weight) {
   return kernel::Compute_Quality<Protein>(
-      {codes_1, codes_2, &matrix, gap_weight, gap_length_weight, kernel::Method::LOCAL});
+      {.codes_1 = codes_1,
+       .codes_2 = codes_2,
+       .matrix = &matrix,
+       .gap_weight = gap_weight,
+       .gap_length_weight = gap_length_weight,
+       .method = kernel::Method::LOCAL});
 }
 
 }  // namespace sequence_alignment::local

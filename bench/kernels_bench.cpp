@@ -120,28 +120,37 @@ void Global_DNA_Exact_Free_Ends(benchmark::State& state) { global_dna(state, 5, 
 void Global_DNA_Exact_Quality(benchmark::State& state) { global_dna_quality(state, 5, -3); }
 
 // The fills at a pass asked for, as the rounds' benchmarks ask for theirs:
-// the pass by its number among the rounds' passes (the benchmark's first
-// argument), whose table names them; the scalar pass runs in 32 bits or 64
+// the pass by its number (the benchmark's first argument) in the choice's
+// table of passes, which names them; the scalar pass runs in 32 bits or 64
 // as the bound allows.
-using kernel::choice::Lane_Width;
-constexpr int pass_count = int(std::size(kernel::choice::rounds_passes));
+constexpr int pass_count = int(std::size(kernel::choice::passes));
 
 // A local protein fill of N x N (the second argument) with gap weights G
 // and L, its traceback and its result.
 void local_protein_at_pass(benchmark::State& state, std::int32_t g, std::int32_t l) {
-  const kernel::choice::Rounds_Facts& chosen = kernel::choice::facts(kernel::choice::Rounds_Pass(state.range(0)));
-  if (chosen.pass.width != Lane_Width::SCALAR && !kernel::choice::runs(chosen.pass.set)) {
+  const auto pass = kernel::choice::Pass(state.range(0));
+  if (!kernel::choice::runs(pass)) {
     state.SkipWithError("not on this processor");
     return;
   }
-  state.SetLabel(chosen.pass.width == Lane_Width::SCALAR ? "scalar" : chosen.name);
+  state.SetLabel(kernel::choice::facts(pass).name);
   const int n = int(state.range(1));
   const auto [a, b] = couple<Amino_Acid>(n, 20, 1);
   const auto matrix = utils::Default_Protein_Matrix();
-  const kernel::Problem<kernel::Protein> problem{window(a), window(b), &matrix, g, l, kernel::Method::LOCAL};
-  const kernel::Path_Settings settings{100, -90, dvh, one, keep_all, -1};
+  const kernel::Problem<kernel::Protein> problem{.codes_1 = window(a),
+                                                 .codes_2 = window(b),
+                                                 .matrix = &matrix,
+                                                 .gap_weight = g,
+                                                 .gap_length_weight = l,
+                                                 .method = kernel::Method::LOCAL};
+  const kernel::Path_Settings settings{.match_weight = 100,
+                                       .mismatch_weight = -90,
+                                       .backward = dvh,
+                                       .building = one,
+                                       .optimize = keep_all,
+                                       .similarity_threshold = -1};
   const kernel::Error_Context context{&local::INTERNAL_ERROR, "sequence_alignment-local", 0};
-  for (auto _ : state) benchmark::DoNotOptimize(kernel::Compute_Alignments(problem, settings, context, chosen.pass));
+  for (auto _ : state) benchmark::DoNotOptimize(kernel::Compute_Alignments(problem, settings, context, pass));
   count_cells(state, std::int64_t(n) * n);
 }
 

@@ -34,15 +34,20 @@ std::vector<Code> random_codes(int length, int alphabet, std::uint32_t seed) {
 template <class A, class Code, class Matrix>
 void rounds(benchmark::State& state, const Matrix& matrix, int alphabet, bool global, std::int32_t g, std::int32_t l,
             int len1, int len2, int count) {
-  const auto pass = kernel::Rounds_Pass(state.range(0));
-  if (!kernel::Runs_Here(pass)) {
+  const auto pass = kernel::choice::Pass(state.range(0));
+  if (!kernel::choice::runs(pass)) {
     state.SkipWithError("not on this processor");
     return;
   }
   state.SetLabel(kernel::choice::facts(pass).name);
   const std::vector<Code> a = random_codes<Code>(len1, alphabet, 1);
   const std::vector<Code> b = random_codes<Code>(len2, alphabet, 2);
-  const kernel::Problem<A> problem{{a.data(), 1, len1}, {b.data(), 1, len2}, &matrix, g, l, kernel::method_of(global, false)};
+  const kernel::Problem<A> problem{.codes_1 = {a.data(), 1, len1},
+                                   .codes_2 = {b.data(), 1, len2},
+                                   .matrix = &matrix,
+                                   .gap_weight = g,
+                                   .gap_length_weight = l,
+                                   .method = kernel::method_of(global, false)};
   kernel::Rounds<A> scorer(problem, pass);
   const int width = scorer.batch();
   std::vector<std::vector<Code>> windows;
@@ -80,9 +85,9 @@ void Rounds_Long_Window_Protein(benchmark::State& state) {
 }
 
 // Every pass by its number; the long windows, there for the lanes'
-// storage, leave out the 64-bit pass (number 0), which takes none.
-constexpr int pass_count = int(std::size(kernel::choice::rounds_passes));
-static_assert(int(kernel::Rounds_Pass::scalar_64) == 0);
+// storage, leave out the scalar pass (number 0), which takes none.
+constexpr int pass_count = int(std::size(kernel::choice::passes));
+static_assert(int(kernel::choice::Pass::scalar) == 0);
 
 void passes(benchmark::internal::Benchmark* b) {
   for (int pass = 0; pass < pass_count; ++pass) b->Args({pass, 300});

@@ -4,7 +4,8 @@
 # clang++ where any warning is an error. Then builds the library, both
 # programs and the tests for aarch64 and runs the tests under qemu-user, and
 # runs each fuzz target for 20 seconds; a fuzz finding fails like a test.
-# After each run of the tests, the reason of every skipped test is printed.
+# After each run of the tests, the reason of every skipped test is printed;
+# after the clang build, clang-tidy looks for functions past 150 lines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # libclang-rt-dev holds libFuzzer and clang's sanitizer runtimes, which the
@@ -31,6 +32,7 @@ cmake -S . -B build/clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TY
 cmake --build build/clang -j "$jobs"
 ctest --test-dir build/clang --output-on-failure -j "$jobs"
 scripts/skipped.sh build/clang
+scripts/tidy.sh build/clang
 
 # The sources must build and pass their tests on other processors than this one's.
 scripts/cross-check.sh

@@ -19,10 +19,8 @@ namespace {
 // A pass asked for that this processor or the problem's bounds refuse.
 template <class A>
 void check(const Problem<A>& p, const Frame& frame, choice::Pass pass) {
-  if (pass.width != choice::Lane_Width::SCALAR && !choice::runs(pass.set)) {
-    platform::raise(standard::CONSTRAINT_ERROR, "fill pass not available on this processor");
-  }
-  if (!choice::fill_fits(*p.matrix, frame, pass.width)) {
+  if (!choice::runs(pass)) platform::raise(standard::CONSTRAINT_ERROR, "fill pass not available on this processor");
+  if (!choice::fill_fits(*p.matrix, frame, choice::facts(pass).width)) {
     platform::raise(standard::CONSTRAINT_ERROR, "fill beyond the bound of the pass's lanes");
   }
 }
@@ -36,7 +34,7 @@ void fill_cells(const Problem<A>& p, cells::Cells& cells, cells::Start_Cells& st
   } else {
     cells.allocate_planes();
   }
-  if (pass.width != choice::Lane_Width::SCALAR) {
+  if (pass != choice::Pass::scalar) {
     column_lanes::fill(p, cells, starts, pass);
   } else if (choice::scalar_in_32_bits(*p.matrix, frame)) {
     scalar::fill<A, std::int32_t>(p, cells, starts);
@@ -63,7 +61,7 @@ alignment_results::Alignment_Array_Access alignments(const Problem<A>& problem, 
 
 template <class A>
 std::int32_t quality(const Problem<A>& problem, const Frame& frame, choice::Pass pass) {
-  if (pass.width != choice::Lane_Width::SCALAR) return to_score(column_lanes::quality(problem, frame, pass));
+  if (pass != choice::Pass::scalar) return to_score(column_lanes::quality(problem, frame, pass));
   if (choice::scalar_in_32_bits(*problem.matrix, frame)) {
     return to_score(scalar::quality<A, std::int32_t>(problem, frame));
   }
@@ -119,20 +117,20 @@ struct Rounds<A>::Work {
 };
 
 template <class A>
-Rounds<A>::Rounds(const Problem<A>& problem) : Rounds(problem, choice::fastest_rounds_pass(problem)) {}
+Rounds<A>::Rounds(const Problem<A>& problem) : Rounds(problem, choice::rounds_pass(problem)) {}
 
 template <class A>
-Rounds<A>::Rounds(const Problem<A>& problem, Rounds_Pass pass) : problem_(problem), pass_(pass), batch_(1) {
-  const choice::Pass how = choice::facts(pass).pass;
-  if (!Runs_Here(pass)) platform::raise(standard::CONSTRAINT_ERROR, "rounds pass not available on this processor");
+Rounds<A>::Rounds(const Problem<A>& problem, choice::Pass pass) : problem_(problem), pass_(pass), batch_(1) {
+  const choice::Pass_Facts& how = choice::facts(pass);
+  if (!choice::runs(pass)) platform::raise(standard::CONSTRAINT_ERROR, "rounds pass not available on this processor");
   if (!choice::rounds_fit(problem, how.width)) {
     platform::raise(standard::CONSTRAINT_ERROR, "rounds beyond the bound of the pass's lanes");
   }
   // Empty windows score 0 whatever the pass, as Compute_Quality has it.
-  if (how.width == choice::Lane_Width::SCALAR || problem.codes_1.length() <= 0 || problem.codes_2.length() <= 0) {
+  if (pass == choice::Pass::scalar || problem.codes_1.length() <= 0 || problem.codes_2.length() <= 0) {
     return;
   }
-  batch_ = choice::lanes_of(how);
+  batch_ = choice::lanes_of(pass);
   // Only the codes of window 1 have a row of the profile.
   std::uint32_t codes_used = 0;
   for (std::int32_t k = 0; k < problem.codes_1.length(); ++k) {
@@ -141,7 +139,8 @@ Rounds<A>::Rounds(const Problem<A>& problem, Rounds_Pass pass) : problem_(proble
   const couple_lanes::Layout plan = couple_lanes::layout_of(
       choice::lane_bits(how.width) / 8, choice::facts(how.set).vector_bytes,
       exact_gaps(problem.gap_weight, problem.gap_length_weight), couple_lanes::profile_rows<A>(codes_used));
-  work_.reset(new Work{couple_lanes::function_of<A>(how),
+  work_.reset(new Work{couple_lanes::function_of<A>(pass, problem.method,
+                                                    exact_gaps(problem.gap_weight, problem.gap_length_weight)),
                        couple_lanes::Storage(couple_lanes::storage_size(plan, problem.codes_2.length())),
                        std::vector<const typename A::code_type*>(static_cast<std::size_t>(batch_)), codes_used});
 }
@@ -170,9 +169,14 @@ void Rounds<A>::score(const typename A::code_type* const* windows, int count, st
   }
   // Lanes beyond Count repeat the last window and are not read.
   for (int lane = 0; lane < batch_; ++lane) work_->windows[std::size_t(lane)] = windows[std::min(lane, count - 1)];
-  const couple_lanes::Couples<A> couples{problem_.codes_1, problem_.codes_2.length(), work_->windows.data(),
-                                         problem_.matrix,  problem_.gap_weight,       problem_.gap_length_weight,
-                                         problem_.method,  work_->codes_used};
+  const couple_lanes::Couples<A> couples{.codes_1 = problem_.codes_1,
+                                         .len2 = problem_.codes_2.length(),
+                                         .codes_2 = work_->windows.data(),
+                                         .matrix = problem_.matrix,
+                                         .gap_weight = problem_.gap_weight,
+                                         .gap_length_weight = problem_.gap_length_weight,
+                                         .method = problem_.method,
+                                         .codes_used = work_->codes_used};
   std::int64_t scores[choice::max_batch];
   work_->score_lanes(couples, work_->storage.data(), scores);
   for (int k = 0; k < count; ++k) qualities[k] = to_score(scores[k]);

@@ -34,23 +34,20 @@ alignment_results::Alignment_Array_Access Compute_Alignments(const Problem<A>& p
 template <class A>
 std::int32_t Compute_Quality(const Problem<A>& problem, choice::Pass pass);
 
-using choice::Rounds_Pass;
-using choice::Runs_Here;
-
 // Window 1 of a problem against copies of its window 2 (the rounds'
 // shuffles), as many at once as the pass has lanes.
 template <class A>
 class Rounds {
  public:
-  // By choice::fastest_rounds_pass.
+  // By choice::rounds_pass.
   explicit Rounds(const Problem<A>& problem);
   // The pass asked for; CONSTRAINT_ERROR when the processor lacks it or the
   // problem's values may not fit its lanes.
-  Rounds(const Problem<A>& problem, Rounds_Pass pass);
+  Rounds(const Problem<A>& problem, choice::Pass pass);
   Rounds(Rounds&&) noexcept;
   ~Rounds();
 
-  Rounds_Pass pass() const noexcept { return pass_; }
+  choice::Pass pass() const noexcept { return pass_; }
   // How many windows one call of Score takes at most.
   int batch() const noexcept { return batch_; }
   // The Quality of window 1 with each of Count windows (1 to Batch) of
@@ -58,14 +55,14 @@ class Rounds {
   // gives it.
   void score(const typename A::code_type* const* windows, int count, std::int32_t* qualities);
   // The bytes of working storage the rounds take, lent by the thread's work
-  // block for as long as they live (none for the 64-bit pass, which works
+  // block for as long as they live (none for the scalar pass, which works
   // as Compute_Quality does).
   std::size_t storage() const noexcept;
 
  private:
   struct Work;
   Problem<A> problem_;
-  Rounds_Pass pass_;
+  choice::Pass pass_;
   int batch_;
   std::unique_ptr<Work> work_;
 };
@@ -97,6 +94,4 @@ namespace sequence_alignment::kernel {
 using call::Compute_Alignments;
 using call::Compute_Quality;
 using call::Rounds;
-using call::Rounds_Pass;
-using call::Runs_Here;
 }  // namespace sequence_alignment::kernel

@@ -32,7 +32,7 @@ static_assert(move_bit(Step_Kind::STOP) == stop_bit && move_bit(Step_Kind::ALIGN
 // the moves of the value a gap ends on, in the bits of the moves, and
 // whether a gap reaching the cell goes on through it.
 inline constexpr std::uint8_t own_moves = stop_bit | align_bit | insert_1_bit | insert_2_bit;
-inline constexpr std::uint8_t horizontal_goes_on = 16, vertical_goes_on = 32;
+inline constexpr std::uint8_t f_goes_on = 16, e_goes_on = 32;
 
 class Cells {
  public:
@@ -44,8 +44,8 @@ class Cells {
   void allocate_planes() {
     const std::size_t n = frame_.cells();
     flags_ = storage_.block().allocate((n + 1) / 2 + 2 * n);
-    plane_h_ = flags_ + (n + 1) / 2;
-    plane_v_ = plane_h_ + n;
+    f_plane_ = flags_ + (n + 1) / 2;
+    e_plane_ = f_plane_ + n;
   }
   // The exact fill's: 4 bits and a gap-state byte, 1.5 bytes; the flags are
   // or-ed in, so they start clear.
@@ -57,7 +57,7 @@ class Cells {
   }
   // The storage itself stays with the run, for the next call.
   void release() noexcept {
-    flags_ = plane_h_ = plane_v_ = gap_states_ = nullptr;
+    flags_ = f_plane_ = e_plane_ = gap_states_ = nullptr;
     aside_.clear();
   }
 
@@ -66,38 +66,45 @@ class Cells {
   std::uint8_t flags(std::size_t k) const noexcept { return (flags_[k >> 1] >> ((k & 1) * 4)) & own_moves; }
 
   std::uint8_t* flag_bytes() noexcept { return flags_; }
-  std::uint8_t* plane_h() noexcept { return plane_h_; }
-  std::uint8_t* plane_v() noexcept { return plane_v_; }
+  std::uint8_t* f_plane() noexcept { return f_plane_; }
+  std::uint8_t* e_plane() noexcept { return e_plane_; }
   std::uint8_t* gap_states() noexcept { return gap_states_; }
-  std::uint8_t plane_h(std::size_t k) const noexcept { return plane_h_[k]; }
-  std::uint8_t plane_v(std::size_t k) const noexcept { return plane_v_[k]; }
+  std::uint8_t f_plane(std::size_t k) const noexcept { return f_plane_[k]; }
+  std::uint8_t e_plane(std::size_t k) const noexcept { return e_plane_[k]; }
   std::uint8_t gap_state(std::size_t k) const noexcept { return gap_states_[k]; }
 
-  // The exact lengths of a both-gap cell's long gaps whose bytes say 255
+  // The full lengths of a both-gap cell's long gaps whose bytes say 255
   // (0: that gap's byte holds its length or a continuation). Cells come in
   // decreasing order, as the fill meets them.
-  void keep_aside(std::size_t k, std::uint32_t horizontal, std::uint32_t vertical) {
-    aside_.push_back({k, horizontal, vertical});
+  void keep_aside(std::size_t k, std::uint32_t f_length, std::uint32_t e_length) {
+    aside_.push_back({k, f_length, e_length});
   }
-  std::uint32_t aside_length(std::size_t k, bool horizontal) const noexcept {
-    const auto at = std::lower_bound(aside_.begin(), aside_.end(), k,
-                                     [](const Aside& a, std::size_t key) { return a.cell > key; });
-    if (at == aside_.end() || at->cell != k) return 0;
-    return horizontal ? at->horizontal : at->vertical;
+  std::uint32_t f_length_aside(std::size_t k) const noexcept {
+    const Aside* a = aside(k);
+    return a ? a->f_length : 0;
+  }
+  std::uint32_t e_length_aside(std::size_t k) const noexcept {
+    const Aside* a = aside(k);
+    return a ? a->e_length : 0;
   }
 
  private:
   struct Aside {
     std::size_t cell;
-    std::uint32_t horizontal;
-    std::uint32_t vertical;
+    std::uint32_t f_length;
+    std::uint32_t e_length;
   };
+  const Aside* aside(std::size_t k) const noexcept {
+    const auto at = std::lower_bound(aside_.begin(), aside_.end(), k,
+                                     [](const Aside& a, std::size_t key) { return a.cell > key; });
+    return at == aside_.end() || at->cell != k ? nullptr : &*at;
+  }
 
   Frame frame_;
   platform::Work_Loan storage_;
   std::uint8_t* flags_ = nullptr;
-  std::uint8_t* plane_h_ = nullptr;
-  std::uint8_t* plane_v_ = nullptr;
+  std::uint8_t* f_plane_ = nullptr;
+  std::uint8_t* e_plane_ = nullptr;
   std::uint8_t* gap_states_ = nullptr;
   std::vector<Aside> aside_;
 };
@@ -215,50 +222,50 @@ inline void pack_row(std::uint8_t* flags, std::size_t base, std::size_t n, const
 // A cell with both gap moves and a gap longer than one byte, in every fill
 // of planes: the long gap is reached through a cell of the same gap that
 // has no other move, within 255 cells, whose own 16-bit length finishes
-// it. Failing such a cell, the exact lengths are kept aside so that the
+// it. Failing such a cell, the full lengths are kept aside so that the
 // traceback still follows the gap the score was made of. The cells of row
 // I are not packed yet: their moves are Row_Moves.
-inline void both_gaps(Cells& cells, std::int32_t i, std::int32_t j, std::size_t k, std::uint32_t horizontal_length,
-                      std::uint32_t vertical_length, const std::uint8_t* row_moves) {
+inline void both_gaps(Cells& cells, std::int32_t i, std::int32_t j, std::size_t k, std::uint32_t f_length,
+                      std::uint32_t e_length, const std::uint8_t* row_moves) {
   const Frame& fr = cells.frame();
-  std::uint8_t* const plane_h = cells.plane_h();
-  std::uint8_t* const plane_v = cells.plane_v();
+  std::uint8_t* const f_plane = cells.f_plane();
+  std::uint8_t* const e_plane = cells.e_plane();
   const auto moves_in_row = [&](std::size_t kc) { return row_moves[std::size_t(j - fr.first2) + (kc - k)]; };
-  std::uint8_t p = std::uint8_t(horizontal_length), q = std::uint8_t(vertical_length);
-  std::uint32_t aside_h = 0, aside_v = 0;
-  if (horizontal_length > 255) {
-    p = 0;
+  std::uint8_t f_byte = std::uint8_t(f_length), e_byte = std::uint8_t(e_length);
+  std::uint32_t f_aside = 0, e_aside = 0;
+  if (f_length > 255) {
+    f_byte = 0;
     for (std::int32_t c = std::min(j + 255, fr.last2); c > j; --c) {
       const std::size_t kc = k + std::size_t(c - j);
       if (moves_in_row(kc) == insert_1_bit &&
-          std::uint32_t(plane_h[kc]) + 256u * plane_v[kc] + std::uint32_t(c) == horizontal_length + std::uint32_t(j)) {
-        p = std::uint8_t(c - j);
+          std::uint32_t(f_plane[kc]) + 256u * e_plane[kc] + std::uint32_t(c) == f_length + std::uint32_t(j)) {
+        f_byte = std::uint8_t(c - j);
         break;
       }
     }
-    if (p == 0) {
-      p = 255;
-      aside_h = horizontal_length;
+    if (f_byte == 0) {
+      f_byte = 255;
+      f_aside = f_length;
     }
   }
-  if (vertical_length > 255) {
-    q = 0;
+  if (e_length > 255) {
+    e_byte = 0;
     for (std::int32_t r = std::min(i + 255, fr.last1); r > i; --r) {
       const std::size_t kr = k + std::size_t(r - i) * std::size_t(fr.len2);
       if (cells.flags(kr) == insert_2_bit &&
-          std::uint32_t(plane_v[kr]) + 256u * plane_h[kr] + std::uint32_t(r) == vertical_length + std::uint32_t(i)) {
-        q = std::uint8_t(r - i);
+          std::uint32_t(e_plane[kr]) + 256u * f_plane[kr] + std::uint32_t(r) == e_length + std::uint32_t(i)) {
+        e_byte = std::uint8_t(r - i);
         break;
       }
     }
-    if (q == 0) {
-      q = 255;
-      aside_v = vertical_length;
+    if (e_byte == 0) {
+      e_byte = 255;
+      e_aside = e_length;
     }
   }
-  plane_h[k] = p;
-  plane_v[k] = q;
-  if (aside_h != 0 || aside_v != 0) cells.keep_aside(k, aside_h, aside_v);
+  f_plane[k] = f_byte;
+  e_plane[k] = e_byte;
+  if (f_aside != 0 || e_aside != 0) cells.keep_aside(k, f_aside, e_aside);
 }
 
 }  // namespace sequence_alignment::kernel::cells

@@ -1,7 +1,5 @@
 #include "kernel/sequence_alignment-kernel-choice.h"
 
-#include <iterator>
-
 namespace sequence_alignment::kernel::choice {
 
 namespace {
@@ -35,15 +33,8 @@ Instruction_Set widest() noexcept {
   return found;
 }
 
-const Rounds_Facts& facts(Rounds_Pass pass) noexcept {
-  for (const Rounds_Facts& r : rounds_passes) {
-    if (r.rounds_pass == pass) return r;
-  }
-  return rounds_passes[std::size(rounds_passes) - 1];
-}
-
-bool Runs_Here(Rounds_Pass pass) noexcept {
-  const Pass how = facts(pass).pass;
+bool runs(Pass pass) noexcept {
+  const Pass_Facts& how = facts(pass);
   return how.width == Lane_Width::SCALAR || runs(how.set);
 }
 

@@ -1,12 +1,13 @@
 // Which pass runs: the instruction sets a processor may offer the vector
 // passes, the width of their lanes, and the choice for the fills (and the
 // score-only pass) of one couple and for the shuffle rounds, side by side.
-// Every pass gives the same results; the choice is of speed alone, within
-// the bounds that keep each width exact.
+// Every pass gives the same results; the choice is of speed alone, among
+// the widths that a bound proves the values fit.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <type_traits>
 
 #include "kernel/sequence_alignment-kernel.h"
@@ -46,39 +47,84 @@ inline constexpr int vector_bytes = facts(Set).vector_bytes;
 bool runs(Instruction_Set set) noexcept;
 Instruction_Set widest() noexcept;
 
-// The lanes of a pass. SCALAR: none, a cell at a time (the fills and the
-// score-only pass in 32 bits or 64, the rounds in 64).
+// The lanes of a pass. SCALAR: none, a cell at a time.
 enum class Lane_Width : std::uint8_t { SCALAR, BITS_16, BITS_32 };
 
 constexpr int lane_bits(Lane_Width width) noexcept {
   return width == Lane_Width::BITS_16 ? 16 : width == Lane_Width::BITS_32 ? 32 : 64;
 }
 
-// How a pass runs. A vector pass runs only on a processor that has its set.
-struct Pass {
+// Every pass, of the fills (and the score-only pass) and of the rounds
+// alike, by name: the tests and the benchmarks ask for one (a benchmark's
+// argument is its number). scalar: no lanes, the fills a cell at a time in
+// 32 bits or 64, the rounds a couple at a time as the score-only pass of
+// one couple goes; the others an instruction set's vectors in lanes of a
+// width. A vector pass runs only on a processor that has its set.
+enum class Pass : std::uint8_t { scalar, generic_32, avx2_32, avx512_32, generic_16, avx2_16, avx512_16 };
+
+struct Pass_Facts {
+  Pass pass;
+  const char* name;
   Instruction_Set set;
   Lane_Width width;
 };
+// The only table of them. Fastest first: 16-bit lanes before 32-bit,
+// wider vectors first.
+inline constexpr Pass_Facts passes[] = {
+    {Pass::avx512_16, "avx512_16", Instruction_Set::AVX512BW, Lane_Width::BITS_16},
+    {Pass::avx2_16, "avx2_16", Instruction_Set::AVX2, Lane_Width::BITS_16},
+    {Pass::generic_16, "generic_16", Instruction_Set::GENERIC, Lane_Width::BITS_16},
+    {Pass::avx512_32, "avx512_32", Instruction_Set::AVX512BW, Lane_Width::BITS_32},
+    {Pass::avx2_32, "avx2_32", Instruction_Set::AVX2, Lane_Width::BITS_32},
+    {Pass::generic_32, "generic_32", Instruction_Set::GENERIC, Lane_Width::BITS_32},
+    {Pass::scalar, "scalar", Instruction_Set::GENERIC, Lane_Width::SCALAR},
+};
+constexpr const Pass_Facts& facts(Pass pass) noexcept {
+  for (const Pass_Facts& f : passes) {
+    if (f.pass == pass) return f;
+  }
+  return passes[std::size(passes) - 1];
+}
+// The vector pass of a set and a width (SCALAR: the scalar pass).
+constexpr Pass pass_of(Instruction_Set set, Lane_Width width) noexcept {
+  for (const Pass_Facts& f : passes) {
+    if (f.set == set && f.width == width) return f.pass;
+  }
+  return Pass::scalar;
+}
+static_assert([] {
+  for (const Pass_Facts& f : passes) {
+    if (facts(f.pass).name != f.name || (f.width != Lane_Width::SCALAR && pass_of(f.set, f.width) != f.pass)) {
+      return false;
+    }
+  }
+  return true;
+}());
 
-// Lanes a vector: 8 to 32 (1 for a scalar pass).
+// Whether this processor runs the pass: the scalar pass everywhere.
+bool runs(Pass pass) noexcept;
+
+// Lanes a vector: 8 to 32 (1 for the scalar pass).
 constexpr int lanes_of(Pass pass) noexcept {
-  return pass.width == Lane_Width::SCALAR ? 1 : facts(pass.set).vector_bytes * 8 / lane_bits(pass.width);
+  const Pass_Facts& f = facts(pass);
+  return f.width == Lane_Width::SCALAR ? 1 : facts(f.set).vector_bytes * 8 / lane_bits(f.width);
 }
 
-// Visit(Set, Width), each a std::integral_constant, for a vector pass (its
-// width not SCALAR, its set one this target builds; the callers make sure):
+// Visit(Set, Width), each a std::integral_constant, for a vector pass (not
+// the scalar one, and of a set this target builds; the callers make sure):
 // the one place where a pass becomes the compile-time choice of a family's
 // function.
 template <class Visit>
 decltype(auto) by_vector_pass(Pass pass, Visit&& visit) {
   using Set = Instruction_Set;
+  const Pass_Facts& how = facts(pass);
   const auto with_width = [&](auto set) -> decltype(auto) {
-    if (pass.width == Lane_Width::BITS_16) return visit(set, std::integral_constant<Lane_Width, Lane_Width::BITS_16>());
+    if (how.width == Lane_Width::BITS_16) return visit(set, std::integral_constant<Lane_Width, Lane_Width::BITS_16>());
     return visit(set, std::integral_constant<Lane_Width, Lane_Width::BITS_32>());
   };
 #if SEQUENCE_ALIGNMENT_X86()
-  if (pass.set == Set::AVX512BW) return with_width(std::integral_constant<Set, Set::AVX512BW>());
-  if (pass.set == Set::AVX2) return with_width(std::integral_constant<Set, Set::AVX2>());
+  if (how.set == Set::AVX512BW) return with_width(std::integral_constant<Set, Set::AVX512BW>());
+  if (how.set == Set::AVX2) return with_width(std::integral_constant<Set, Set::AVX2>());
 #endif
   return with_width(std::integral_constant<Set, Set::GENERIC>());
 }
@@ -125,9 +171,9 @@ bool rounds_fit(const Problem<A>& p, Lane_Width width) noexcept {
 template <class Matrix>
 Pass fill_pass(const Matrix& matrix, const Frame& fr) noexcept {
   for (const Lane_Width width : {Lane_Width::BITS_16, Lane_Width::BITS_32}) {
-    if (fill_fits(matrix, fr, width)) return {widest(), width};
+    if (fill_fits(matrix, fr, width)) return pass_of(widest(), width);
   }
-  return {Instruction_Set::GENERIC, Lane_Width::SCALAR};
+  return Pass::scalar;
 }
 
 // The scalar passes run in 32 bits where scores_fit_32_bits, else in 64.
@@ -136,47 +182,24 @@ bool scalar_in_32_bits(const Matrix& matrix, const Frame& fr) noexcept {
   return bounds::scores_fit_32_bits(matrix, fr.len1, fr.len2, fr.g, fr.l);
 }
 
-// The rounds' passes by name, for the tests and the benchmarks to ask for.
-enum class Rounds_Pass { scalar_64, generic_32, avx2_32, avx512_32, generic_16, avx2_16, avx512_16 };
-
-struct Rounds_Facts {
-  Rounds_Pass rounds_pass;
-  const char* name;
-  Pass pass;
-};
-// Fastest first: 16-bit lanes before 32-bit, wider vectors first.
-inline constexpr Rounds_Facts rounds_passes[] = {
-    {Rounds_Pass::avx512_16, "avx512_16", {Instruction_Set::AVX512BW, Lane_Width::BITS_16}},
-    {Rounds_Pass::avx2_16, "avx2_16", {Instruction_Set::AVX2, Lane_Width::BITS_16}},
-    {Rounds_Pass::generic_16, "generic_16", {Instruction_Set::GENERIC, Lane_Width::BITS_16}},
-    {Rounds_Pass::avx512_32, "avx512_32", {Instruction_Set::AVX512BW, Lane_Width::BITS_32}},
-    {Rounds_Pass::avx2_32, "avx2_32", {Instruction_Set::AVX2, Lane_Width::BITS_32}},
-    {Rounds_Pass::generic_32, "generic_32", {Instruction_Set::GENERIC, Lane_Width::BITS_32}},
-    {Rounds_Pass::scalar_64, "scalar_64", {Instruction_Set::GENERIC, Lane_Width::SCALAR}},
-};
-const Rounds_Facts& facts(Rounds_Pass pass) noexcept;
-
-// Whether this processor can run the pass.
-bool Runs_Here(Rounds_Pass pass) noexcept;
-
 // The rounds score at most this many couples at once: the most lanes of
 // any pass.
 inline constexpr int max_batch = 32;
 static_assert([] {
-  for (const Rounds_Facts& r : rounds_passes) {
-    if (lanes_of(r.pass) > max_batch) return false;
+  for (const Pass_Facts& f : passes) {
+    if (lanes_of(f.pass) > max_batch) return false;
   }
   return true;
 }());
 
-// The fastest pass this processor has whose lanes hold every value of the
-// problem's recurrences.
+// The rounds: the fastest pass this processor has whose lanes hold every
+// value of the problem's recurrences.
 template <class A>
-Rounds_Pass fastest_rounds_pass(const Problem<A>& p) noexcept {
-  for (const Rounds_Facts& r : rounds_passes) {
-    if (Runs_Here(r.rounds_pass) && rounds_fit(p, r.pass.width)) return r.rounds_pass;
+Pass rounds_pass(const Problem<A>& p) noexcept {
+  for (const Pass_Facts& f : passes) {
+    if (runs(f.pass) && rounds_fit(p, f.width)) return f.pass;
   }
-  return Rounds_Pass::scalar_64;
+  return Pass::scalar;
 }
 
 }  // namespace sequence_alignment::kernel::choice

@@ -55,7 +55,7 @@ struct Padded_Rows {
   T *y_below, *y_above;               // exact: Y likewise
   T* e;                               // the vertical gap of each column
   std::make_unsigned_t<T>* e_length;  // fast fill: its length
-  std::make_unsigned_t<T>* h_length;  // fast fill: the length of each cell's horizontal gap
+  std::make_unsigned_t<T>* f_length;  // fast fill: the length of each cell's horizontal gap
   T* x;                               // exact fill with free ends: X of the last row
   T* profile;                         // Matrix(code, Codes_2(j)), a row for each code of window 1
   std::uint8_t* moves;                // the moves of the row's cells, one byte each
@@ -91,7 +91,7 @@ struct Padded_Rows {
     y_above = reinterpret_cast<T*>(next(exact));
     x = reinterpret_cast<T*>(next(exact));
     e_length = reinterpret_cast<std::make_unsigned_t<T>*>(next(full && !exact));
-    h_length = reinterpret_cast<std::make_unsigned_t<T>*>(next(full && !exact));
+    f_length = reinterpret_cast<std::make_unsigned_t<T>*>(next(full && !exact));
     moves = next(full);
     profile = reinterpret_cast<T*>(at);
     profile_row = row / sizeof(T);
@@ -268,21 +268,21 @@ class Row_Pass {
   // A vector's values up to the horizontal chain, which need no carry from
   // the vector to the right (its X only).
   struct Ahead {
-    V v, d, x;
-    V scan;              // max over t' >= t of C(t')
-    UV column;           // the column of each lane
-    UV record;           // fast fill: the last column of that maximum
-    UV vertical_length;  // fast fill
+    V e, d, x;
+    V scan;       // max over t' >= t of C(t')
+    UV column;    // the column of each lane
+    UV record;    // fast fill: the last column of that maximum
+    UV e_length;  // fast fill
   };
 
   // A vector's cells after the chain.
   struct Chain {
     V f, h;
-    UV horizontal_length;  // fast fill
+    UV f_length;  // fast fill
   };
 
-  // The bytes of a vector's cells for the planes (fast fill: P, Q) or the
-  // gap states (exact fill: first only).
+  // The bytes of a vector's cells for the planes (fast fill: the F plane,
+  // the E plane) or the gap states (exact fill: first only).
   struct Cell_Bytes {
     std::uint8_t first[W], second[W];
   };
@@ -334,14 +334,14 @@ class Row_Pass {
     V open_from = h_below;
     if constexpr (Exact) simd::load(open_from, y_below_ + at);
     const V extend = e_old + k_.L, open = open_from + k_.GL;
-    a.v = extend > open ? extend : open;
+    a.e = extend > open ? extend : open;
     a.d = h_pair + matrix_score;
-    a.x = a.d > a.v ? a.d : a.v;
+    a.x = a.d > a.e ? a.d : a.e;
     if constexpr (Local) a.x = a.x > k_.zero ? a.x : k_.zero;
     if constexpr (Fast_Full) {
       UV length;
       simd::load(length, rows_.e_length + at);
-      a.vertical_length = (extend < open) ? k_.one : length + k_.one;
+      a.e_length = (extend < open) ? k_.one : length + k_.one;
     }
   }
 
@@ -375,11 +375,11 @@ class Row_Pass {
     horizontal_chain(a, row, chain);
     V x_moves, moves;
     cell_moves(a, chain, x_moves, moves);
-    V y_value{};  // exact only
-    if constexpr (Exact) y_of(a, chain, y_value);
+    V y_cell{};  // exact only
+    if constexpr (Exact) y_of(a, chain, y_cell);
     Cell_Bytes bytes;
-    if constexpr (Full) cell_bytes<Edge>(a, chain, x_moves, moves, y_value, at, row, bytes);
-    store_row<Edge>(a, chain, y_value, at, row);
+    if constexpr (Full) cell_bytes<Edge>(a, chain, x_moves, moves, y_cell, at, row, bytes);
+    store_row<Edge>(a, chain, y_cell, at, row);
     if constexpr (Full) write_cells<Edge>(bytes, at, row);
     first_lane(row.f_carry, chain.f);  // the carry for the vector to the left, last: one vector less live
   }
@@ -393,7 +393,7 @@ class Row_Pass {
     chain.h = chain.f > a.x ? chain.f : a.x;
     if constexpr (Fast_Full) {
       const UV opens_at = (a.scan > carried) ? a.record : row.open_carry;
-      chain.horizontal_length = opens_at - a.column + k_.one;
+      chain.f_length = opens_at - a.column + k_.one;
       first_lane(row.open_carry, opens_at);
     }
   }
@@ -401,7 +401,7 @@ class Row_Pass {
   // The moves that reach X, and those that reach H (the cell's flags).
   SEQUENCE_ALIGNMENT_INLINE void cell_moves(const Ahead& a, const Chain& chain, V& x_moves, V& moves) const noexcept {
     const V &f = chain.f, &x = a.x;
-    x_moves = ((a.d == x) & cells::align_bit) | ((a.v == x) & cells::insert_2_bit);
+    x_moves = ((a.d == x) & cells::align_bit) | ((a.e == x) & cells::insert_2_bit);
     if constexpr (Local) x_moves |= (x == k_.zero) & cells::stop_bit;
     // Comparisons stand in the conditions themselves: a mask kept in a
     // vector and tested later is expanded lane by lane with AVX-512.
@@ -418,32 +418,31 @@ class Row_Pass {
   // or of the gap states (exact fill); the fast fill's gap lengths.
   template <bool Edge>
   SEQUENCE_ALIGNMENT_INLINE void cell_bytes(const Ahead& a, const Chain& chain, const V& x_moves, const V& moves,
-                                            const V& y_value, std::size_t at, Row_State& row,
+                                            const V& y_cell, std::size_t at, Row_State& row,
                                             Cell_Bytes& bytes) noexcept {
     if constexpr (Fast_Full) {
-      const UV &horizontal_length = chain.horizontal_length, &vertical_length = a.vertical_length;
+      const UV &f_length = chain.f_length, &e_length = a.e_length;
       const V gap_moves = moves & cells::gap_bits;
-      const UV p = (gap_moves == cells::insert_2_bit) ? vertical_length >> 8 : horizontal_length;
-      const UV q = ((moves & cells::insert_2_bit) != 0) ? vertical_length : horizontal_length >> 8;
-      B p_bytes, q_bytes;
-      simd::to_bytes(p_bytes, p);
-      simd::to_bytes(q_bytes, q);
-      std::memcpy(bytes.first, &p_bytes, W);
-      std::memcpy(bytes.second, &q_bytes, W);
-      row.long_gaps |=
-          (gap_moves == cells::gap_bits) ? (horizontal_length | vertical_length) & k_.high_byte : UV{};
-      simd::store(rows_.h_length + at, horizontal_length);
+      const UV to_f_plane = (gap_moves == cells::insert_2_bit) ? e_length >> 8 : f_length;
+      const UV to_e_plane = ((moves & cells::insert_2_bit) != 0) ? e_length : f_length >> 8;
+      B f_plane_bytes, e_plane_bytes;
+      simd::to_bytes(f_plane_bytes, to_f_plane);
+      simd::to_bytes(e_plane_bytes, to_e_plane);
+      std::memcpy(bytes.first, &f_plane_bytes, W);
+      std::memcpy(bytes.second, &e_plane_bytes, W);
+      row.long_gaps |= (gap_moves == cells::gap_bits) ? (f_length | e_length) & k_.high_byte : UV{};
+      simd::store(rows_.f_length + at, f_length);
       if constexpr (Edge) {
-        simd::store(rows_.e_length + at, (k_.lane >= k_.pad_lanes) ? vertical_length : UV{});
+        simd::store(rows_.e_length + at, (k_.lane >= k_.pad_lanes) ? e_length : UV{});
       } else {
-        simd::store(rows_.e_length + at, vertical_length);
+        simd::store(rows_.e_length + at, e_length);
       }
     } else {
       const V &f = chain.f, &x = a.x;
-      V y_moves = ((a.d == y_value) & cells::align_bit) | ((f == y_value) & cells::insert_1_bit);
-      if constexpr (Local) y_moves |= (y_value == k_.zero) & cells::stop_bit;
+      V y_moves = ((a.d == y_cell) & cells::align_bit) | ((f == y_cell) & cells::insert_1_bit);
+      if constexpr (Local) y_moves |= (y_cell == k_.zero) & cells::stop_bit;
       V state = moves == cells::insert_1_bit ? x_moves : moves == cells::insert_2_bit ? y_moves : k_.zero;
-      state |= ((f >= x + k_.G) & cells::horizontal_goes_on) | ((a.v >= y_value + k_.G) & cells::vertical_goes_on);
+      state |= ((f >= x + k_.G) & cells::f_goes_on) | ((a.e >= y_cell + k_.G) & cells::e_goes_on);
       B state_bytes;
       simd::to_bytes(state_bytes, state);
       std::memcpy(bytes.first, &state_bytes, W);
@@ -462,24 +461,24 @@ class Row_Pass {
     if constexpr (Exact) {
       std::memcpy(gap_states_ + k, bytes.first + skip, std::size_t(W) - skip);
     } else {
-      std::memcpy(plane_h_ + k, bytes.first + skip, std::size_t(W) - skip);
-      std::memcpy(plane_v_ + k, bytes.second + skip, std::size_t(W) - skip);
+      std::memcpy(f_plane_ + k, bytes.first + skip, std::size_t(W) - skip);
+      std::memcpy(e_plane_ + k, bytes.second + skip, std::size_t(W) - skip);
     }
   }
 
   // The row's values, which the row above reads; the lanes left of the
   // window stay 0. Local: the best so far.
   template <bool Edge>
-  SEQUENCE_ALIGNMENT_INLINE void store_row(const Ahead& a, const Chain& chain, const V& y_value, std::size_t at,
+  SEQUENCE_ALIGNMENT_INLINE void store_row(const Ahead& a, const Chain& chain, const V& y_cell, std::size_t at,
                                            Row_State& row) noexcept {
     if constexpr (Edge) {
       simd::store(above_ + at, (k_.lane >= k_.pad_lanes) ? chain.h : k_.zero);
-      simd::store(rows_.e + at, (k_.lane >= k_.pad_lanes) ? a.v : k_.zero);
-      if constexpr (Exact) simd::store(y_above_ + at, (k_.lane >= k_.pad_lanes) ? y_value : k_.zero);
+      simd::store(rows_.e + at, (k_.lane >= k_.pad_lanes) ? a.e : k_.zero);
+      if constexpr (Exact) simd::store(y_above_ + at, (k_.lane >= k_.pad_lanes) ? y_cell : k_.zero);
     } else {
       simd::store(above_ + at, chain.h);
-      simd::store(rows_.e + at, a.v);
-      if constexpr (Exact) simd::store(y_above_ + at, y_value);
+      simd::store(rows_.e + at, a.e);
+      if constexpr (Exact) simd::store(y_above_ + at, y_cell);
     }
     if constexpr (Exact && Free_Ends) {
       if (row.keep_x) simd::store(rows_.x + at, a.x);
@@ -498,24 +497,24 @@ class Row_Pass {
   SEQUENCE_ALIGNMENT_INLINE void long_gaps(const Row_State& row) {
     if (!simd::any(row.long_gaps)) [[likely]] return;
     std::uint8_t* const moves = rows_.moves;
-    const U* const h_length = rows_.h_length;
+    const U* const f_length = rows_.f_length;
     const U* const e_length = rows_.e_length;
     const std::size_t pad = rows_.pad, base = row.base;
     const std::int32_t i = row.i, first2 = fr_.first2;
     cells::Cells& cells = *out_.cells;
     const auto test = [&](UV& found, std::size_t k) __attribute__((always_inline)) {
       B cell_moves;
-      UV horizontal_length, vertical_length;
+      UV f_lengths, e_lengths;
       simd::load(cell_moves, moves + k);
-      simd::load(horizontal_length, h_length + k);
-      simd::load(vertical_length, e_length + k);
+      simd::load(f_lengths, f_length + k);
+      simd::load(e_lengths, e_length + k);
       const UV gap_moves = __builtin_convertvector(cell_moves, UV) & cells::gap_bits;
-      found = (gap_moves == cells::gap_bits) ? (horizontal_length | vertical_length) & k_.high_byte : UV{};
+      found = (gap_moves == cells::gap_bits) ? (f_lengths | e_lengths) & k_.high_byte : UV{};
     };
     each_marked<W, UV>(rows_.columns, pad, test, [&](std::size_t p) {
-      if ((moves[p] & cells::gap_bits) == cells::gap_bits && (h_length[p] | e_length[p]) > 255) {
+      if ((moves[p] & cells::gap_bits) == cells::gap_bits && (f_length[p] | e_length[p]) > 255) {
         const std::size_t jj = p - pad;
-        cells::both_gaps(cells, i, std::int32_t(jj) + first2, base + jj, h_length[p], e_length[p], moves + pad);
+        cells::both_gaps(cells, i, std::int32_t(jj) + first2, base + jj, f_length[p], e_length[p], moves + pad);
       }
     });
   }
@@ -587,8 +586,8 @@ class Row_Pass {
   T* y_above_ = rows_.y_above;
   // The cells' storage.
   std::uint8_t* const flags_ = Full ? out_.cells->flag_bytes() : nullptr;
-  std::uint8_t* const plane_h_ = Fast_Full ? out_.cells->plane_h() : nullptr;
-  std::uint8_t* const plane_v_ = Fast_Full ? out_.cells->plane_v() : nullptr;
+  std::uint8_t* const f_plane_ = Fast_Full ? out_.cells->f_plane() : nullptr;
+  std::uint8_t* const e_plane_ = Fast_Full ? out_.cells->e_plane() : nullptr;
   std::uint8_t* const gap_states_ = Full && Exact ? out_.cells->gap_states() : nullptr;
   V pass_best_ = k_.lowest;  // local score only: the best so far
 };
@@ -600,7 +599,9 @@ SEQUENCE_ALIGNMENT_INLINE std::int64_t variant(const Input& in, Output out) {
   return Row_Pass<Lanes, M, Exact, Full>(in, rows, out).run();
 }
 
-// Each instruction set's variants, compiled for it.
+// Each instruction set's variants, compiled for it, each a function of its
+// own: inlined all together into the dispatch, they ran 4-10% more
+// instructions (callgrind, AVX2), the registers of one allocated over all.
 template <class Lanes, Method M, bool Exact, bool Full>
 __attribute__((noinline)) std::int64_t generic_variant(const Input& in, Output out) {
   return variant<Lanes, M, Exact, Full>(in, out);
@@ -620,7 +621,7 @@ __attribute__((target("avx512bw"), noinline)) std::int64_t avx512_variant(const 
 // output. A vector pass that the processor runs only: any other would be
 // taken for another, or stop the program.
 std::int64_t run_variant(const Input& in, Output out, choice::Pass pass) {
-  if (pass.width == choice::Lane_Width::SCALAR || !choice::runs(pass.set)) {
+  if (pass == choice::Pass::scalar || !choice::runs(pass)) {
     platform::raise(standard::CONSTRAINT_ERROR, "vector pass not available on this processor");
   }
   return choice::by_vector_pass(pass, [&](auto set, auto width) {

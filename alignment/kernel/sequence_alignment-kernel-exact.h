@@ -38,10 +38,10 @@ namespace sequence_alignment::kernel::exact {
 //   bits 0-3   flags 4: the moves reaching X (stop 1, D 2, E 8)
 //              flags 8: the moves reaching Y (stop 1, D 2, F 4)
 //              otherwise 0 (X = Y = H: the flags less the gap's own move)
-//   bit 4      a horizontal gap reaching this cell goes on through it
-//              (F >= X + G: the cell to the left extends)
-//   bit 5      a vertical gap reaching this cell goes on through it
-//              (E >= Y + G: the cell above extends)
+//   bit 4      f_goes_on: a horizontal gap reaching this cell goes on
+//              through it (F >= X + G: the cell to the left extends)
+//   bit 5      e_goes_on: a vertical gap reaching this cell goes on
+//              through it (E >= Y + G: the cell above extends)
 //
 // Gap lengths are found by following bits 4 and 5, so no length plane is
 // needed: 1.5 bytes a cell. Without Full only the best score is computed.
@@ -53,7 +53,7 @@ std::int64_t exact_pass(const Problem<A>& p, const Frame& fr, cells::Cells* cell
   const std::vector<std::int32_t> profile = rows::code_profile(p);
   for (std::int32_t jj = 0; jj < fr.len2; ++jj) {
     h[std::size_t(jj)] = y[std::size_t(jj)] = S(rows::below_boundary<M>(fr, jj));
-    e[std::size_t(jj)] = rows::initial_vertical<S, M>(fr, jj);
+    e[std::size_t(jj)] = rows::initial_e<S, M>(fr, jj);
   }
   h[n] = 0;
   const S L = S(fr.l), G = S(fr.g), GL = S(std::int64_t(fr.g) + fr.l);
@@ -66,58 +66,58 @@ std::int64_t exact_pass(const Problem<A>& p, const Frame& fr, cells::Cells* cell
     const std::int32_t* const row_profile = profile.data() + std::size_t(p.codes_1(i)) * n;
     const S right = S(rows::right_boundary<M>(fr, i));
     const std::size_t base = std::size_t(i - fr.first1) * n;
-    S f = rows::initial_horizontal<S, M>(fr, i);
+    S f = rows::initial_f<S, M>(fr, i);
     S x_right = right;
     S diagonal = h[n];
     S pair = 0;  // D of the row's first cell
     h[n] = right;
     for (std::size_t jj = n; jj-- > 0;) {
       const S below = h[jj];
-      const S v = std::max(S(e[jj] + L), S(y[jj] + GL));
-      e[jj] = v;
+      const S e_cell = std::max(S(e[jj] + L), S(y[jj] + GL));
+      e[jj] = e_cell;
       const S d = S(diagonal + row_profile[jj]);
       diagonal = below;
-      S x = std::max(d, v);
+      S x = std::max(d, e_cell);
       if constexpr (Local) x = std::max(x, S(0));
       f = std::max(S(f + L), S(x_right + GL));
       x_right = x;
-      S yv = std::max(d, f);
-      if constexpr (Local) yv = std::max(yv, S(0));
-      const S cell = std::max(x, f);
-      h[jj] = cell;
-      y[jj] = yv;
+      S y_cell = std::max(d, f);
+      if constexpr (Local) y_cell = std::max(y_cell, S(0));
+      const S h_cell = std::max(x, f);
+      h[jj] = h_cell;
+      y[jj] = y_cell;
       if constexpr (Free_Ends) {
         first_row_x[jj] = x;
         pair = d;
       }
       if constexpr (Full) {
-        std::uint32_t x_moves = (d == x ? cells::align_bit : 0u) | (v == x ? cells::insert_2_bit : 0u);
+        std::uint32_t x_moves = (d == x ? cells::align_bit : 0u) | (e_cell == x ? cells::insert_2_bit : 0u);
         if constexpr (Local) x_moves |= x == 0 ? cells::stop_bit : 0u;
         const std::uint32_t moves = f > x ? cells::insert_1_bit : f == x ? (x_moves | cells::insert_1_bit) : x_moves;
         std::uint32_t state = 0;
         if (moves == cells::insert_1_bit) {
           state = x_moves;
         } else if (moves == cells::insert_2_bit) {
-          state = (d == yv ? cells::align_bit : 0u) | (f == yv ? cells::insert_1_bit : 0u);
-          if constexpr (Local) state |= yv == 0 ? cells::stop_bit : 0u;
+          state = (d == y_cell ? cells::align_bit : 0u) | (f == y_cell ? cells::insert_1_bit : 0u);
+          if constexpr (Local) state |= y_cell == 0 ? cells::stop_bit : 0u;
         }
-        if (f >= S(x + G)) state |= cells::horizontal_goes_on;
-        if (v >= S(yv + G)) state |= cells::vertical_goes_on;
+        if (f >= S(x + G)) state |= cells::f_goes_on;
+        if (e_cell >= S(y_cell + G)) state |= cells::e_goes_on;
         const std::size_t k = base + jj;
         flags[k >> 1] = std::uint8_t(flags[k >> 1] | moves << ((k & 1) * 4));
         gap_states[k] = std::uint8_t(state);
         if constexpr (Local) {
           // Start cells in discovery order: from the end of the row.
-          if (cell >= local_best) {
-            if (cell > local_best) {
-              local_best = cell;
+          if (h_cell >= local_best) {
+            if (h_cell > local_best) {
+              local_best = h_cell;
               starts->list.clear();
             }
             starts->list.push_back({i, std::int32_t(jj) + fr.first2});
           }
         }
       } else if constexpr (Local) {
-        local_best = std::max(local_best, cell);
+        local_best = std::max(local_best, h_cell);
       }
     }
     if constexpr (Free_Ends) {

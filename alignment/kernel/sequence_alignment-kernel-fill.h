@@ -15,32 +15,30 @@
 namespace sequence_alignment::kernel::fill {
 
 // Flags and gap lengths of a block of a row, each cell on its own (see the
-// table above fast_fill, below). F_Len comes as the column index (First for the first
-// cell) where each horizontal gap opens and leaves as the gap's length.
+// table above fast_fill, below). F_Length comes as the column index (First
+// for the first cell) where each cell's F opens and leaves as its length.
 // The result says whether a cell with both gap moves has a gap longer than
 // a byte, for the long-gap rules.
 template <class S>
 std::uint32_t flags_and_planes(std::uint32_t n, std::uint32_t first, const S* __restrict x, const S* __restrict f,
-                               std::uint32_t* __restrict f_len, const std::uint32_t* __restrict e_len,
-                               std::uint8_t* __restrict moves, std::uint8_t* __restrict ph, std::uint8_t* __restrict pv,
-                               S* __restrict h) noexcept {
+                               std::uint32_t* __restrict f_length, const std::uint32_t* __restrict e_length,
+                               std::uint8_t* __restrict moves, std::uint8_t* __restrict f_plane,
+                               std::uint8_t* __restrict e_plane, S* __restrict h) noexcept {
   std::uint32_t long_pair = 0;
   for (std::uint32_t jj = 0; jj < n; ++jj) {
-    const std::uint32_t hl = f_len[jj] - (first + jj) + 1;
-    f_len[jj] = hl;
+    f_length[jj] = f_length[jj] - (first + jj) + 1;
     h[jj] = std::max(f[jj], x[jj]);
-    // H = max(F, X): F above X leaves only the horizontal move, F equal to
-    // X adds it to X's moves, F below X leaves X's.
+    // H = max(F, X): F above X leaves only F's move, F equal to X adds it
+    // to X's moves, F below X leaves X's.
     const std::uint32_t above = f[jj] > x[jj], equal = f[jj] == x[jj];
-    const std::uint32_t h_bit = above | equal;
-    const std::uint32_t cell_moves = (std::uint32_t(moves[jj]) & (above - 1)) | h_bit * cells::insert_1_bit;
+    const std::uint32_t f_bit = above | equal;
+    const std::uint32_t cell_moves = (std::uint32_t(moves[jj]) & (above - 1)) | f_bit * cells::insert_1_bit;
     moves[jj] = std::uint8_t(cell_moves);
-    const std::uint32_t v_bit = (cell_moves / cells::insert_2_bit) & 1;
-    const std::uint32_t vl = e_len[jj];
-    const std::uint32_t vertical_only = 0u - (v_bit & ~h_bit), vertical = 0u - v_bit;
-    ph[jj] = std::uint8_t(hl ^ ((hl ^ (vl >> 8)) & vertical_only));
-    pv[jj] = std::uint8_t((hl >> 8) ^ (((hl >> 8) ^ vl) & vertical));
-    long_pair |= (v_bit & h_bit) & std::uint32_t((hl | vl) > 255);
+    const std::uint32_t e_bit = (cell_moves / cells::insert_2_bit) & 1;
+    const std::uint32_t e_only = 0u - (e_bit & ~f_bit), e_move = 0u - e_bit;
+    f_plane[jj] = std::uint8_t(f_length[jj] ^ ((f_length[jj] ^ (e_length[jj] >> 8)) & e_only));
+    e_plane[jj] = std::uint8_t((f_length[jj] >> 8) ^ (((f_length[jj] >> 8) ^ e_length[jj]) & e_move));
+    long_pair |= (e_bit & f_bit) & std::uint32_t((f_length[jj] | e_length[jj]) > 255);
   }
   return long_pair;
 }
@@ -66,9 +64,9 @@ std::uint32_t flags_and_planes(std::uint32_t n, std::uint32_t first, const S* __
 //
 // Flags, 4 bits a cell (cells::stop_bit and the others): 1 stop (local,
 // H = 0), 2 D, 4 F, 8 E reach H.
-// Gap-length planes, one byte each a cell (P horizontal, Q vertical):
+// Gap-length planes, one byte each a cell, the F plane and the E plane:
 //
-//   moves      P                              Q
+//   moves      F plane                        E plane
 //   F only     length, low byte               length, high byte
 //   E only     length, high byte              length, low byte
 //   F and E    F's length up to 255; else     E's length up to 255; else
@@ -77,7 +75,7 @@ std::uint32_t flags_and_planes(std::uint32_t n, std::uint32_t first, const S* __
 //              length ends the same gap
 //   neither    not written, never read
 //
-// A long gap without such a cell gets the offset 255 and its exact length
+// A long gap without such a cell gets the offset 255 and its full length
 // in the cells' side table. An opening sets a gap's length to 1, an
 // extension adds 1 to the neighbour's.
 template <class A, class S, Method M>
@@ -89,15 +87,15 @@ void fast_fill(const Problem<A>& p, cells::Cells& cells, cells::Start_Cells& sta
   const S L = S(fr.l), G = S(fr.g), GL = S(std::int64_t(fr.g) + fr.l);
   const std::size_t block = std::min(n, rows::block_columns);
   std::vector<S> f_block(block);
-  std::vector<std::uint32_t> f_length(block);
+  std::vector<std::uint32_t> f_length_block(block);
   std::vector<std::uint8_t> row_moves(n);
   std::vector<std::int32_t> row_starts(n);
   S* const h = work.h.data();
   S* const e = work.e.data();
-  std::uint32_t* const e_len = work.e_length.data();
+  std::uint32_t* const e_length = work.e_length.data();
   S* const f_out = f_block.data();
   S* const x = work.x.data();
-  std::uint32_t* const f_len = f_length.data();
+  std::uint32_t* const f_length = f_length_block.data();
   std::uint8_t* const moves_out = row_moves.data();
   std::uint8_t* const flags = cells.flag_bytes();
   std::uint8_t pending = 0;  // the high half of a byte whose low half is the next row's
@@ -107,8 +105,8 @@ void fast_fill(const Problem<A>& p, cells::Cells& cells, cells::Start_Cells& sta
 
   for (std::int32_t i = fr.last1; i >= fr.first1; --i) {
     const std::size_t base = std::size_t(i - fr.first1) * n;
-    std::uint8_t* const ph = cells.plane_h() + base;
-    std::uint8_t* const pv = cells.plane_v() + base;
+    std::uint8_t* const f_plane = cells.f_plane() + base;
+    std::uint8_t* const e_plane = cells.e_plane() + base;
     const std::int32_t* const profile = work.profile_of(p.codes_1(i), n);
     const S right = S(rows::right_boundary<M>(fr, i));
 
@@ -118,7 +116,7 @@ void fast_fill(const Problem<A>& p, cells::Cells& cells, cells::Start_Cells& sta
     // and lengths with a shorter chain from cell to cell. The gap of a
     // cell opens at the nearest cell at or after it that opens (the row's
     // first cell always).
-    S f = rows::initial_horizontal<S, M>(fr, i);
+    S f = rows::initial_f<S, M>(fr, i);
     S x_right = right;
     std::uint32_t open_at = std::uint32_t(n - 1);
     std::size_t row_count = 0;
@@ -129,7 +127,7 @@ void fast_fill(const Problem<A>& p, cells::Cells& cells, cells::Start_Cells& sta
       const S new_end = h[hi];
       h[hi] = below_end;
       below_end = h[lo];
-      rows::vertical_and_pairs<S, M, true>(width, h + lo, e + lo, e_len + lo, profile + lo, x, moves_out + lo, L,
+      rows::vertical_and_pairs<S, M, true>(width, h + lo, e + lo, e_length + lo, profile + lo, x, moves_out + lo, L,
                                            GL);
       h[hi] = new_end;
 
@@ -139,13 +137,13 @@ void fast_fill(const Problem<A>& p, cells::Cells& cells, cells::Start_Cells& sta
         f = S(std::max(f, reach) + L);
         x_right = x[jj - lo];
         f_out[jj - lo] = f;
-        f_len[jj - lo] = open_at;
+        f_length[jj - lo] = open_at;
         if constexpr (M == Method::LOCAL) {
           // Start cells in discovery order: from the end of the row.
-          const S cell = std::max(f, x_right);
-          if (cell >= local_best) [[unlikely]] {
-            if (cell > local_best) {
-              local_best = cell;
+          const S h_cell = std::max(f, x_right);
+          if (h_cell >= local_best) [[unlikely]] {
+            if (h_cell > local_best) {
+              local_best = h_cell;
               starts.list.clear();
               row_count = 0;
             }
@@ -154,12 +152,14 @@ void fast_fill(const Problem<A>& p, cells::Cells& cells, cells::Start_Cells& sta
         }
       }
 
-      const std::uint32_t long_pair = flags_and_planes<S>(std::uint32_t(width), std::uint32_t(lo), x, f_out, f_len,
-                                                          e_len + lo, moves_out + lo, ph + lo, pv + lo, h + lo);
+      const std::uint32_t long_pair =
+          flags_and_planes<S>(std::uint32_t(width), std::uint32_t(lo), x, f_out, f_length, e_length + lo, moves_out + lo,
+                              f_plane + lo, e_plane + lo, h + lo);
       if (long_pair) [[unlikely]] {
         for (std::size_t jj = hi; jj-- > lo;) {
-          if ((moves_out[jj] & cells::gap_bits) == cells::gap_bits && (f_len[jj - lo] | e_len[jj]) > 255) {
-            cells::both_gaps(cells, i, std::int32_t(jj) + fr.first2, base + jj, f_len[jj - lo], e_len[jj], moves_out);
+          if ((moves_out[jj] & cells::gap_bits) == cells::gap_bits && (f_length[jj - lo] | e_length[jj]) > 255) {
+            cells::both_gaps(cells, i, std::int32_t(jj) + fr.first2, base + jj, f_length[jj - lo], e_length[jj],
+                             moves_out);
           }
         }
       }

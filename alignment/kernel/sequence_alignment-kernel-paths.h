@@ -111,12 +111,116 @@ float similarity_threshold(const typename A::matrix_type& matrix, std::int32_t s
   return count == 0 ? 0.0f : sum / float(count);
 }
 
+// A step's length: to the next step's cell in a global path (which always
+// ends with its STOP step), by the columns in a local one.
+inline std::int32_t step_length(const Path_Step* steps, std::int32_t s, bool global) noexcept {
+  const Path_Step& st = steps[s];
+  if (!global) return st.Column - (s == 0 ? 0 : steps[s - 1].Column);
+  return st.Move == Step_Kind::INSERT_1   ? steps[s + 1].J - st.J
+         : st.Move == Step_Kind::INSERT_2 ? steps[s + 1].I - st.I
+                                          : 1;
+}
+
+// The path's texts, written column by column, and what is counted on the
+// way: the result's matches, mismatches, gaps and longest run of matches,
+// and the aligned pairs and similar ones.
+template <class A>
+class Path_Texts {
+ public:
+  Path_Texts(const Problem<A>& p, alignment_results::Alignment& r, float threshold) noexcept
+      : p_(p), r_(r), threshold_(threshold), out_1_(r.Aligned_1.data()), out_2_(r.Aligned_2.data()) {}
+
+  void pair(const Path_Step& st) {
+    const typename A::code_type a = p_.codes_1(st.I), b = p_.codes_2(st.J);
+    if (threshold_ <= float((*p_.matrix)[std::size_t(a)][std::size_t(b)])) ++similar;
+    out_1_[column_] = A::letter(a);
+    out_2_[column_] = A::letter(b);
+    ++column_;
+    ++aligned;
+    if (a == b) {
+      ++run_;
+      ++r_.Number_Of_Match;
+    } else {
+      ++r_.Number_Of_Mismatch;
+      close_run();
+    }
+  }
+  // A gap of Length residues of sequence 2 (Insert_1) or of sequence 1.
+  void gap(const Path_Step& st, std::int32_t length, bool new_gap) {
+    for (std::int32_t x = 0; x < length; ++x, ++column_) {
+      if (st.Move == Step_Kind::INSERT_1) {
+        out_1_[column_] = '.';
+        out_2_[column_] = A::letter(p_.codes_2(st.J + x));
+      } else {
+        out_1_[column_] = A::letter(p_.codes_1(st.I + x));
+        out_2_[column_] = '.';
+      }
+    }
+    if (new_gap) ++r_.Nb_Gaps;
+    r_.Gaps_Length += length;
+    close_run();
+  }
+  void close_run() noexcept {
+    if (run_ > 0) {
+      r_.Continuous_Matches = std::max(r_.Continuous_Matches, run_);
+      run_ = 0;
+    }
+  }
+
+  std::int32_t similar = 0, aligned = 0;
+
+ private:
+  const Problem<A>& p_;
+  alignment_results::Alignment& r_;
+  const float threshold_;
+  char* const out_1_;
+  char* const out_2_;
+  std::int32_t column_ = 0, run_ = 0;
+};
+
+// The result's fields that the path's ends give: where it stops, the free
+// end gaps (no gaps), and the ratio of the score to the residues.
+inline void global_ends(alignment_results::Alignment& r, const Path_Step* steps, std::int32_t n, const Frame& fr) {
+  r.Stop_1 = steps[n - 1].I - 1;
+  r.Stop_2 = steps[n - 1].J - 1;
+  if (fr.method == Method::GLOBAL_FREE_ENDS) {
+    // Free end gaps are no gaps.
+    if (steps[0].Move == Step_Kind::INSERT_1 || steps[0].Move == Step_Kind::INSERT_2) {
+      --r.Nb_Gaps;
+      r.Gaps_Length -= steps[0].Column;
+    }
+    if (n >= 2) {
+      const Path_Step& end = steps[n - 2];
+      if (end.Move == Step_Kind::INSERT_1) {
+        --r.Nb_Gaps;
+        r.Gaps_Length -= fr.last2 - end.J + 1;
+      } else if (end.Move == Step_Kind::INSERT_2) {
+        --r.Nb_Gaps;
+        r.Gaps_Length -= fr.last1 - end.I + 1;
+      }
+    }
+  }
+  r.Ratio = float(r.Quality) / float(std::min(fr.len1, fr.len2));
+}
+
+inline void local_ends(alignment_results::Alignment& r, const Path_Step* steps, std::int32_t n) {
+  // The last residue of each sequence that the alignment holds: the last
+  // step's cell when it is a pair. (A local path ends with a gap only
+  // when gaps reward.)
+  const Path_Step& last = steps[n - 1];
+  const std::int32_t length = last.Column - (n == 1 ? 0 : steps[n - 2].Column);
+  r.Stop_1 = last.I + (last.Move == Step_Kind::INSERT_2 ? length - 1 : last.Move == Step_Kind::INSERT_1 ? -1 : 0);
+  r.Stop_2 = last.J + (last.Move == Step_Kind::INSERT_1 ? length - 1 : last.Move == Step_Kind::INSERT_2 ? -1 : 0);
+  // A gap alone holds no residue of one sequence.
+  const std::int32_t shorter = std::min(r.Stop_1 - r.Start_1, r.Stop_2 - r.Start_2) + 1;
+  r.Ratio = shorter > 0 ? float(r.Quality) / float(shorter) : 0.0f;
+}
+
 // The result of one kept path: its texts and statistics.
 template <class A>
 alignment_results::Alignment_Access result_of(const Problem<A>& p, const Frame& fr, const Path_Settings& settings,
                                               std::int32_t quality, const Error_Context& context,
                                               utils::Optimal_Path& kept, float threshold) {
-  using Code = typename A::code_type;
   const bool global = is_global(fr.method);
   auto result = std::make_unique<alignment_results::Alignment>();
   alignment_results::Alignment& r = *result;
@@ -133,18 +237,8 @@ alignment_results::Alignment_Access result_of(const Problem<A>& p, const Frame& 
   r.Start_2 = global ? fr.first2 : steps[0].J;
   r.Aligned_1 = strlib::String_Pointer(platform::Heap_Array<char>::make(1, r.Length));
   r.Aligned_2 = strlib::String_Pointer(platform::Heap_Array<char>::make(1, r.Length));
-  char* out_1 = r.Aligned_1.data();
-  char* out_2 = r.Aligned_2.data();
 
-  const auto& matrix = *p.matrix;
-  std::int32_t similar = 0, run = 0, aligned = 0;
-  std::int32_t column = 0;
-  const auto close_run = [&] {
-    if (run > 0) {
-      r.Continuous_Matches = std::max(r.Continuous_Matches, run);
-      run = 0;
-    }
-  };
+  Path_Texts<A> texts(p, r, threshold);
   for (std::int32_t s = 0; s < n; ++s) {
     const Path_Step& st = steps[s];
     if (st.Move == Step_Kind::STOP) {
@@ -152,96 +246,24 @@ alignment_results::Alignment_Access result_of(const Problem<A>& p, const Frame& 
       if (global) internal_error(context, Place::global_stop_step, "Error IE004");
       internal_error(context, Place::local_stop_step, nullptr);
     }
-    // A step's length: to the next step's cell in a global path (which
-    // always ends with its STOP step), by the columns in a local one.
-    std::int32_t length;
-    if (global) {
-      length = st.Move == Step_Kind::INSERT_1   ? steps[s + 1].J - st.J
-               : st.Move == Step_Kind::INSERT_2 ? steps[s + 1].I - st.I
-                                                : 1;
+    if (st.Move == Step_Kind::ALIGN) {
+      texts.pair(st);
     } else {
-      length = st.Column - (s == 0 ? 0 : steps[s - 1].Column);
-    }
-    const bool new_gap = s == 0 || steps[s - 1].Move != st.Move;
-    switch (st.Move) {
-      case Step_Kind::ALIGN: {
-        const Code a = p.codes_1(st.I), b = p.codes_2(st.J);
-        if (threshold <= float(matrix[std::size_t(a)][std::size_t(b)])) ++similar;
-        out_1[column] = A::letter(a);
-        out_2[column] = A::letter(b);
-        ++column;
-        ++aligned;
-        if (a == b) {
-          ++run;
-          ++r.Number_Of_Match;
-        } else {
-          ++r.Number_Of_Mismatch;
-          close_run();
-        }
-        break;
-      }
-      case Step_Kind::INSERT_1:
-        for (std::int32_t x = 0; x < length; ++x, ++column) {
-          out_1[column] = '.';
-          out_2[column] = A::letter(p.codes_2(st.J + x));
-        }
-        if (new_gap) ++r.Nb_Gaps;
-        r.Gaps_Length += length;
-        close_run();
-        break;
-      case Step_Kind::INSERT_2:
-        for (std::int32_t x = 0; x < length; ++x, ++column) {
-          out_1[column] = A::letter(p.codes_1(st.I + x));
-          out_2[column] = '.';
-        }
-        if (new_gap) ++r.Nb_Gaps;
-        r.Gaps_Length += length;
-        close_run();
-        break;
-      case Step_Kind::STOP:
-        break;
+      texts.gap(st, step_length(steps, s, global), s == 0 || steps[s - 1].Move != st.Move);
     }
   }
-  r.Continuous_Matches = std::max(r.Continuous_Matches, run);
+  texts.close_run();
   r.Quality = quality;
 
   if (global) {
-    r.Stop_1 = steps[n - 1].I - 1;
-    r.Stop_2 = steps[n - 1].J - 1;
-    if (fr.method == Method::GLOBAL_FREE_ENDS) {
-      // Free end gaps are no gaps.
-      if (steps[0].Move == Step_Kind::INSERT_1 || steps[0].Move == Step_Kind::INSERT_2) {
-        --r.Nb_Gaps;
-        r.Gaps_Length -= steps[0].Column;
-      }
-      if (n >= 2) {
-        const Path_Step& end = steps[n - 2];
-        if (end.Move == Step_Kind::INSERT_1) {
-          --r.Nb_Gaps;
-          r.Gaps_Length -= fr.last2 - end.J + 1;
-        } else if (end.Move == Step_Kind::INSERT_2) {
-          --r.Nb_Gaps;
-          r.Gaps_Length -= fr.last1 - end.I + 1;
-        }
-      }
-    }
-    r.Ratio = float(r.Quality) / float(std::min(fr.len1, fr.len2));
+    global_ends(r, steps, n, fr);
   } else {
-    // The last residue of each sequence that the alignment holds: the last
-    // step's cell when it is a pair. (A local path ends with a gap only
-    // when gaps reward.)
-    const Path_Step& last = steps[n - 1];
-    const std::int32_t length = last.Column - (n == 1 ? 0 : steps[n - 2].Column);
-    r.Stop_1 = last.I + (last.Move == Step_Kind::INSERT_2 ? length - 1 : last.Move == Step_Kind::INSERT_1 ? -1 : 0);
-    r.Stop_2 = last.J + (last.Move == Step_Kind::INSERT_1 ? length - 1 : last.Move == Step_Kind::INSERT_2 ? -1 : 0);
-    // A gap alone holds no residue of one sequence.
-    const std::int32_t shorter = std::min(r.Stop_1 - r.Start_1, r.Stop_2 - r.Start_2) + 1;
-    r.Ratio = shorter > 0 ? float(r.Quality) / float(shorter) : 0.0f;
+    local_ends(r, steps, n);
   }
   // Both percentages count the aligned pairs; a path without any gives 0.
-  if (aligned > 0) {
-    r.Percent_Identity = float(100 * r.Number_Of_Match) / float(aligned);
-    r.Percent_Similarity = float(100 * similar) / float(aligned);
+  if (texts.aligned > 0) {
+    r.Percent_Identity = float(100 * r.Number_Of_Match) / float(texts.aligned);
+    r.Percent_Similarity = float(100 * texts.similar) / float(texts.aligned);
   }
   utils::Free_Path(kept.Path);
   return result;

@@ -20,27 +20,28 @@ inline constexpr std::size_t block_columns = 512;
 // H beyond the last row, at column index jj (j - First2), and beyond the
 // last column in row i. Weighted global ends charge the end gap there.
 template <Method M>
-std::int64_t below_boundary(const Frame& f, std::int32_t jj) noexcept {
-  if constexpr (M == Method::GLOBAL_WEIGHTED_ENDS) return std::int64_t(f.g) + std::int64_t(f.l) * (f.len2 - jj);
+std::int64_t below_boundary(const Frame& fr, std::int32_t jj) noexcept {
+  if constexpr (M == Method::GLOBAL_WEIGHTED_ENDS) return std::int64_t(fr.g) + std::int64_t(fr.l) * (fr.len2 - jj);
   return 0;
 }
 template <Method M>
-std::int64_t right_boundary(const Frame& f, std::int32_t i) noexcept {
-  if constexpr (M == Method::GLOBAL_WEIGHTED_ENDS) return std::int64_t(f.g) + std::int64_t(f.l) * (f.last1 - i + 1);
+std::int64_t right_boundary(const Frame& fr, std::int32_t i) noexcept {
+  if constexpr (M == Method::GLOBAL_WEIGHTED_ENDS) return std::int64_t(fr.g) + std::int64_t(fr.l) * (fr.last1 - i + 1);
   return 0;
 }
 
-// The gap scores a row or a column starts from. Where the boundary is
+// The gap scores a row or a column starts from: E of column jj below the
+// last row, F of row i beyond the last column. Where the boundary is
 // charged, a gap that runs into it extends the end gap; elsewhere the first
 // cell opens a gap of length 1.
 template <class S, Method M>
-S initial_vertical(const Frame& f, std::int32_t jj) noexcept {
-  if constexpr (M == Method::GLOBAL_WEIGHTED_ENDS) return S(below_boundary<M>(f, jj));
+S initial_e(const Frame& fr, std::int32_t jj) noexcept {
+  if constexpr (M == Method::GLOBAL_WEIGHTED_ENDS) return S(below_boundary<M>(fr, jj));
   return bounds::minus_infinity_of<S>();
 }
 template <class S, Method M>
-S initial_horizontal(const Frame& f, std::int32_t i) noexcept {
-  if constexpr (M == Method::GLOBAL_WEIGHTED_ENDS) return S(right_boundary<M>(f, i));
+S initial_f(const Frame& fr, std::int32_t i) noexcept {
+  if constexpr (M == Method::GLOBAL_WEIGHTED_ENDS) return S(right_boundary<M>(fr, i));
   return bounds::minus_infinity_of<S>();
 }
 
@@ -67,8 +68,8 @@ struct Scalar_Rows {
   std::vector<std::uint32_t> e_length;  // full pass only
   std::vector<std::int32_t> profile;
 
-  Scalar_Rows(const Problem<A>& p, const Frame& f, bool full) : profile(code_profile(p)) {
-    const std::size_t n = std::size_t(f.len2);
+  Scalar_Rows(const Problem<A>& p, const Frame& fr, bool full) : profile(code_profile(p)) {
+    const std::size_t n = std::size_t(fr.len2);
     h.resize(n + 1);
     e.resize(n);
     x.resize(std::min(n, block_columns));
@@ -79,13 +80,13 @@ struct Scalar_Rows {
   }
 
   template <Method M>
-  void start(const Frame& f) {
-    for (std::int32_t jj = 0; jj < f.len2; ++jj) {
-      h[std::size_t(jj)] = S(below_boundary<M>(f, jj));
-      e[std::size_t(jj)] = initial_vertical<S, M>(f, jj);
+  void start(const Frame& fr) {
+    for (std::int32_t jj = 0; jj < fr.len2; ++jj) {
+      h[std::size_t(jj)] = S(below_boundary<M>(fr, jj));
+      e[std::size_t(jj)] = initial_e<S, M>(fr, jj);
       if (!e_length.empty()) e_length[std::size_t(jj)] = 0;
     }
-    h[std::size_t(f.len2)] = 0;
+    h[std::size_t(fr.len2)] = 0;
   }
 };
 
@@ -100,16 +101,16 @@ void vertical_and_pairs(std::size_t n, const S* __restrict below, S* __restrict 
                         S L, S GL) noexcept {
   for (std::size_t jj = 0; jj < n; ++jj) {
     const S extend = S(e[jj] + L), open = S(below[jj] + GL);
-    const S v = std::max(extend, open);
+    const S e_cell = std::max(extend, open);
     const S d = S(below[jj + 1] + profile[jj]);
-    e[jj] = v;
-    S best = std::max(v, d);
+    e[jj] = e_cell;
+    S best = std::max(e_cell, d);
     if constexpr (M == Method::LOCAL) best = std::max(best, S(0));
     x[jj] = best;
     if constexpr (Full) {
       const std::uint32_t opens = extend < open;
       e_length[jj] = ((e_length[jj] + 1) & (opens - 1)) | opens;
-      std::uint32_t moves = (d == best ? cells::align_bit : 0u) | (v == best ? cells::insert_2_bit : 0u);
+      std::uint32_t moves = (d == best ? cells::align_bit : 0u) | (e_cell == best ? cells::insert_2_bit : 0u);
       if constexpr (M == Method::LOCAL) moves |= best == 0 ? cells::stop_bit : 0u;
       x_flags[jj] = std::uint8_t(moves);
     }

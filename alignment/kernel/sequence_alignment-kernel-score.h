@@ -31,7 +31,7 @@ std::int64_t fast_quality(const Problem<A>& p, const Frame& fr) {
   for (std::int32_t i = fr.last1; i >= fr.first1; --i) {
     const std::int32_t* const profile = work.profile_of(p.codes_1(i), n);
     const S right = S(rows::right_boundary<M>(fr, i));
-    S f = rows::initial_horizontal<S, M>(fr, i);
+    S f = rows::initial_f<S, M>(fr, i);
     S x_right = right;
     S below_end = h[n];
     h[n] = right;
@@ -45,9 +45,9 @@ std::int64_t fast_quality(const Problem<A>& p, const Frame& fr) {
       for (std::size_t jj = hi; jj-- > lo;) {
         f = S(std::max(f, S(x_right + G)) + L);
         x_right = x[jj - lo];
-        const S cell = std::max(f, x_right);
-        h[jj] = cell;
-        if constexpr (M == Method::LOCAL) local_best = std::max(local_best, cell);
+        const S h_cell = std::max(f, x_right);
+        h[jj] = h_cell;
+        if constexpr (M == Method::LOCAL) local_best = std::max(local_best, h_cell);
       }
       hi = lo;
     }

@@ -107,29 +107,29 @@ class Tracer {
       // A gap runs as long as the cells it reaches say it goes on.
       if (move == Step_Kind::INSERT_1) {
         std::int32_t to = j + 1;
-        while (to <= fr_.last2 && (cells_.gap_state(cells_.index(i, to)) & cells::horizontal_goes_on)) ++to;
+        while (to <= fr_.last2 && (cells_.gap_state(cells_.index(i, to)) & cells::f_goes_on)) ++to;
         return to - j;
       }
       std::int32_t to = i + 1;
-      while (to <= fr_.last1 && (cells_.gap_state(cells_.index(to, j)) & cells::vertical_goes_on)) ++to;
+      while (to <= fr_.last1 && (cells_.gap_state(cells_.index(to, j)) & cells::e_goes_on)) ++to;
       return to - i;
     }
     // The planes: a 16-bit length for the only gap move, a byte (or an
-    // offset to a continuation cell, or 255 with the exact length aside)
+    // offset to a continuation cell, or 255 with the full length aside)
     // for each of two.
-    const std::uint32_t p = cells_.plane_h(k), q = cells_.plane_v(k);
+    const std::uint32_t f_byte = cells_.f_plane(k), e_byte = cells_.e_plane(k);
     if (move == Step_Kind::INSERT_1) {
-      if (!(flags & cells::insert_2_bit)) return std::int32_t(p + 256 * q);
-      if (p == 255) {
-        if (const std::uint32_t aside = cells_.aside_length(k, true)) return std::int32_t(aside);
+      if (!(flags & cells::insert_2_bit)) return std::int32_t(f_byte + 256 * e_byte);
+      if (f_byte == 255) {
+        if (const std::uint32_t aside = cells_.f_length_aside(k)) return std::int32_t(aside);
       }
-      return std::int32_t(p);
+      return std::int32_t(f_byte);
     }
-    if (!(flags & cells::insert_1_bit)) return std::int32_t(q + 256 * p);
-    if (q == 255) {
-      if (const std::uint32_t aside = cells_.aside_length(k, false)) return std::int32_t(aside);
+    if (!(flags & cells::insert_1_bit)) return std::int32_t(e_byte + 256 * f_byte);
+    if (e_byte == 255) {
+      if (const std::uint32_t aside = cells_.e_length_aside(k)) return std::int32_t(aside);
     }
-    return std::int32_t(q);
+    return std::int32_t(e_byte);
   }
 
   // One move from (i, j) among Moves, the first of the order; the step is

@@ -14,15 +14,35 @@
 //   -scalar        the scalar passes as one family, for every method
 //   -column_lanes  the fills and the score-only pass of one couple, a row's columns in vector lanes
 //   -couple_lanes  the score-only pass of the shuffle rounds, one couple a lane
-//   -simd          the vector layer both use: lanes, lane shifts, suffix scans
+//   -simd          the column lanes' vector layer: lanes, lane shifts, suffix scans
 //   -traceback     tracing paths, and which are traced
 //   -paths         keeping paths, and their statistics
+//
+// The quantities, one name each in every unit (capitals in the comments,
+// lower case in the code: a row of them is h, e, ..., one cell's value
+// h_cell, e_cell, ... where such a row is at hand):
+//   H          a cell's best score: the best of what starts at the cell and
+//              runs towards the ends of the windows
+//   D          the pair: H diagonal to the cell plus the pair's matrix score
+//   E          the vertical gap (Codes_1(i) against a gap: INSERT_2);
+//              e_length its length, e_plane its byte of the fast fill
+//   F          the horizontal gap (Codes_2(j) against a gap: INSERT_1);
+//              f_length its length, f_plane its byte of the fast fill
+//   X          max(D, E, and 0 when local), from which a horizontal gap opens
+//   Y          max(D, F, and 0 when local), from which a vertical gap opens
+//              (the exact recurrences only)
+//   G, L, GL   the gap weight, the gap-length weight, and G + L
+// "Exact" names the recurrences used when some gap costs nothing or adds
+// to the score (exact_gaps); a width whose lanes cannot overflow "fits".
 //
 // The scalar passes (fill, exact, score) are the reference; the vector
 // passes write the same bytes in 16-bit lanes when a bound on the weights
 // proves every value fits, else in 32-bit lanes; beyond those the scalar
-// passes run in 32 bits when a bound proves it exact and in 64 bits
-// otherwise; the final score must fit 32 bits.
+// passes run in 32 bits when a bound proves every value fits and in 64
+// bits otherwise; the final score must fit 32 bits. The bounds and their
+// proofs: bounds::scores_fit_32_bits (the scalar 32-bit passes) and
+// bounds::scores_fit_16_bits, below; choice::fill_fits (the fills' 32-bit
+// lanes, which add a scan's steps) and choice::rounds_fit, in -choice.
 #pragma once
 
 #include <algorithm>
@@ -182,8 +202,8 @@ struct Frame {
 // The final score, refused beyond 32 bits.
 std::int32_t to_score(std::int64_t value);
 
-// The bounds that keep a pass's arithmetic exact in the width it runs in,
-// and the minus infinities its gap chains start from.
+// The bounds that prove a pass's values fit the width it runs in, and the
+// minus infinities its gap chains start from.
 namespace bounds {
 
 // Far below any score, yet safe to add a weight to.
@@ -197,7 +217,7 @@ constexpr S minus_infinity_of() noexcept {
 
 // Every score of a pass is that of an alignment of at most Len1 + Len2
 // columns (or a gap or two beside one), so this bound keeps 32-bit
-// arithmetic exact; beyond it a pass runs in 64 bits.
+// arithmetic overflow-free; beyond it a pass runs in 64 bits.
 template <class Matrix>
 bool scores_fit_32_bits(const Matrix& matrix, std::int32_t len1, std::int32_t len2, std::int32_t g,
                         std::int32_t l) noexcept {

@@ -1,3 +1,5 @@
+// sequence_alignment-drivers (what Align_Local and Align_Global share) and
+// alignment_random's statistics, against results worked out by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>

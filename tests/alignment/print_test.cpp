@@ -1,3 +1,5 @@
+// sequence_alignment-print: the reports and summary lines, against golden
+// files and examples worked column by column.
 #include <gtest/gtest.h>
 
 #include <string>

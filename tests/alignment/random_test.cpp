@@ -1,3 +1,5 @@
+// alignment_random: the program-wide generator, the shuffles and the
+// significance table, against counts and seeds worked out by hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// sequence_alignment-utils: paths, lists and score matrices (built in and
+// read from files), against hand-made values and golden files.
 #include <gtest/gtest.h>
 
 #include <fstream>

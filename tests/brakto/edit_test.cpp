@@ -1,3 +1,4 @@
+// brakto's editing operations (couple lists, extraction, translation, mutation), against hand-made records.
 #include <gtest/gtest.h>
 
 #include <fstream>

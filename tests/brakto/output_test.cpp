@@ -1,3 +1,4 @@
+// brakto's fragment and GCG writers, against golden files.
 #include <gtest/gtest.h>
 
 #include <algorithm>

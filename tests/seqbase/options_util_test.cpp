@@ -1,3 +1,4 @@
+// options_util: the option words, numbers and base names, against the tables they come from.
 #include <gtest/gtest.h>
 
 #include "test_support.h"

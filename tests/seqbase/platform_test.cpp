@@ -1,3 +1,4 @@
+// The platform layer (exceptions, text and byte I/O, command line, file identity, random), against hand-made cases.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// sequence_io: detecting and reading the sequence formats, against fixture files and golden layouts.
 #include "sequence_io.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// sequence_specifications-basic's sequence record, against hand-made records.
 #include <gtest/gtest.h>
 
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// sequence_specifications: the alphabets and their conversions, against the letter tables.
 #include <gtest/gtest.h>
 
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// strlib: words, editing, comparison and output, against hand-made strings.
 #include <gtest/gtest.h>
 
 #include <functional>

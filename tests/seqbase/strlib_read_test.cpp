@@ -1,3 +1,4 @@
+// strlib: reading words, fields and lines from text input, against the platform line reader.
 #include <fcntl.h>
 #include <unistd.h>
 

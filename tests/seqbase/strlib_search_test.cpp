@@ -1,3 +1,4 @@
+// strlib: the searches, against a plain reference search on random text.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,4 @@
+// strlib's heap strings, against hand-made values.
 #include <gtest/gtest.h>
 
 #include "test_support.h"

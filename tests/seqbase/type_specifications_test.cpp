@@ -1,3 +1,4 @@
+// type_specifications: the scalings, against single precision and a wider reference.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// zarn: a NOT ALIGNED line for a side on both strands, against the line expected and its place.
 #include <gtest/gtest.h>
 
 #include <string>

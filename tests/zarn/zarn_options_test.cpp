@@ -1,3 +1,4 @@
+// zarn_options: the command line's keywords and checks, against the record and golden usage text.
 #include <gtest/gtest.h>
 
 #include "test_support.h"

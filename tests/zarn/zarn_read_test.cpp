@@ -1,3 +1,4 @@
+// zarn_read: list files and sequences read for a run, against fixture files.
 #include <gtest/gtest.h>
 
 #include "test_support.h"

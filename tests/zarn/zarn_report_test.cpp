@@ -1,3 +1,4 @@
+// zarn_report: every sentence of the report, against a golden file.
 #include <gtest/gtest.h>
 
 #include "test_support.h"

@@ -1,3 +1,4 @@
+// The reference of path_oracle.h, written from the textbook recurrences.
 #include "path_oracle.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The kernel (sequence_alignment-kernel and its units) through the engine's
+// local and global entries, against alignments worked out by hand and the
+// textbook recurrences of path_oracle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -388,7 +391,7 @@ TEST(KernelOracle, ScoresBeyond32BitsAreRefused) {
 
 // ---------------------------------------------------------------- local, by hand
 
-TEST(LocalKernel, NoPositivePairMakesEveryCellAStart) {
+TEST(KernelLocal, NoPositivePairMakesEveryCellAStart) {
   // All four pairs mismatch: Quality 0, the first start cell is (Last1, Last2).
   const auto a = dna("AC", 7), b = dna("GT", 20);
   Settings s;
@@ -402,7 +405,7 @@ TEST(LocalKernel, NoPositivePairMakesEveryCellAStart) {
                                       "A/T Q0 L1 G0/0 M0/1 C0 7-7 21-21 DVH", "A/G Q0 L1 G0/0 M0/1 C0 7-7 20-20 DVH"}));
 }
 
-TEST(LocalKernel, TiedStartCellsLargestRowFirst) {
+TEST(KernelLocal, TiedStartCellsLargestRowFirst) {
   // C/C at (2, 1) and A/A at (1, 2) both score 100.
   const auto a = dna("AC"), b = dna("CA");
   Settings s;
@@ -414,7 +417,7 @@ TEST(LocalKernel, TiedStartCellsLargestRowFirst) {
             (std::vector<std::string>{"C/C Q100 L1 G0/0 M1/0 C1 2-2 1-1 DVH"}));
 }
 
-TEST(LocalKernel, FullKeepsOnePathWhenAllOrdersAgree) {
+TEST(KernelLocal, FullKeepsOnePathWhenAllOrdersAgree) {
   Settings s;
   s.building = Building_Mode::FULL;
   s.backward = Backward_Mode::HVD;  // not used by FULL
@@ -424,7 +427,7 @@ TEST(LocalKernel, FullKeepsOnePathWhenAllOrdersAgree) {
   EXPECT_FLOAT_EQ((*results)(1)->Percent_Identity, 100.0f);
 }
 
-TEST(LocalKernel, ShortAndLargeKeeping) {
+TEST(KernelLocal, ShortAndLargeKeeping) {
   // Three separate regions score 20 each: CC (2 columns), TTTT (4), GG (2),
   // found in that order (largest row first).
   Nucleic_Score_Matrix m;
@@ -455,7 +458,7 @@ TEST(LocalKernel, ShortAndLargeKeeping) {
             (std::vector<std::string>{"TTTT/TTTT Q20 L4 G0/0 M4/0 C4 4-7 4-7 DVH"}));
 }
 
-TEST(LocalKernel, StartCellReachedByAFreeGapBeginsWithIt) {
+TEST(KernelLocal, StartCellReachedByAFreeGapBeginsWithIt) {
   // Gaps cost nothing: from (1, 1), A/G, the best is the free gap over G
   // and then A/A C/C, as good as starting at (1, 2).
   Settings s;
@@ -468,7 +471,7 @@ TEST(LocalKernel, StartCellReachedByAFreeGapBeginsWithIt) {
   EXPECT_FLOAT_EQ((*results)(2)->Ratio, 100.0f);
 }
 
-TEST(LocalKernel, SimilarityThreshold) {
+TEST(KernelLocal, SimilarityThreshold) {
   // N scores as a match: with the threshold derived from the matrix (the
   // match weight) N/C is similar but not identical.
   const auto a = dna("ANAT"), b = dna("ACAG");
@@ -539,7 +542,7 @@ void expect_all_score(const Alignment_Array_Access& results, const Window<Nucleo
 
 }  // namespace
 
-TEST(LongGaps, GapOf255BesideAnotherMoveIsStoredDirectly) {
+TEST(KernelLongGaps, GapOf255BesideAnotherMoveIsStoredDirectly) {
   const Long_Gap_Case c{254, 346, -100, -100};
   const auto a = dna("ACG"), b = dna(cat("AT", run_of_s(c.run), "C"));
   Settings s;
@@ -553,7 +556,7 @@ TEST(LongGaps, GapOf255BesideAnotherMoveIsStoredDirectly) {
   expect_all_score(results, a, b, long_gap_matrix(c), 1335);
 }
 
-TEST(LongGaps, GapOf256ContinuesThroughAHorizontalOnlyCell) {
+TEST(KernelLongGaps, GapOf256ContinuesThroughAHorizontalOnlyCell) {
   const Long_Gap_Case c{255, 345, -100, -100};
   const auto a = dna("ACG"), b = dna(cat("AT", run_of_s(c.run), "C"));
   Settings s;
@@ -576,7 +579,7 @@ TEST(LongGaps, GapOf256ContinuesThroughAHorizontalOnlyCell) {
                                                                "C Q1334 L258 G1/256 M2/0 C1 1-258 1-2 DVH")}));
 }
 
-TEST(LongGaps, GapOf256WithoutAHorizontalOnlyCellIsFollowedExactly) {
+TEST(KernelLongGaps, GapOf256WithoutAHorizontalOnlyCellIsFollowedExactly) {
   // Every cell of the gap also has a vertical move, and the one 255 columns
   // on also has the pair: no continuation cell exists, and the gap must
   // still be traced as the 256 residues its score was made of.
@@ -607,7 +610,7 @@ TEST(LongGaps, GapOf256WithoutAHorizontalOnlyCellIsFollowedExactly) {
 
 // ---------------------------------------------------------------- global, by hand
 
-TEST(GlobalKernel, IdenticalWindows) {
+TEST(KernelGlobal, IdenticalWindows) {
   Settings s;
   s.building = Building_Mode::FULL;
   const auto results = align(Method::GLOBAL_WEIGHTED_ENDS, dna("GATTACA", 3), dna("GATTACA", 10), default_dna(), s);
@@ -621,7 +624,7 @@ TEST(GlobalKernel, IdenticalWindows) {
   EXPECT_EQ(summaries(proteins), (std::vector<std::string>{"MWCY*/MWCY* Q33 L5 G0/0 M5/0 C5 1-5 1-5 DVH"}));
 }
 
-TEST(GlobalKernel, LeadingGapChargedOrFree) {
+TEST(KernelGlobal, LeadingGapChargedOrFree) {
   // Sequence 1 is one extra residue followed by sequence 2.
   const auto a = dna("GACGT"), b = dna("ACGT");
   Settings s;
@@ -635,7 +638,7 @@ TEST(GlobalKernel, LeadingGapChargedOrFree) {
   EXPECT_FLOAT_EQ((*free_ends)(1)->Percent_Similarity, 100.0f);
 }
 
-TEST(GlobalKernel, AllGapPathWithFreeEnds) {
+TEST(KernelGlobal, AllGapPathWithFreeEnds) {
   // Every pair mismatches: aligning nothing at all scores best.
   Settings s;
   const auto results = align(Method::GLOBAL_FREE_ENDS, dna("AA"), dna("TT"), default_dna(), s);
@@ -645,7 +648,7 @@ TEST(GlobalKernel, AllGapPathWithFreeEnds) {
   EXPECT_FLOAT_EQ((*results)(1)->Ratio, 0.0f);
 }
 
-TEST(GlobalKernel, FreeEndTiesColumnCellsFirst) {
+TEST(KernelGlobal, FreeEndTiesColumnCellsFirst) {
   // C/C from (2, 1) and A/A from (1, 2) both score 100 with free ends.
   Settings s;
   s.building = Building_Mode::ALL_FIRSTS;
@@ -654,7 +657,7 @@ TEST(GlobalKernel, FreeEndTiesColumnCellsFirst) {
                                       ".AC/CA. Q100 L3 G0/0 M1/0 C1 1-2 1-2 DVH"}));
 }
 
-TEST(GlobalKernel, EndGapsMeetingAtTheCornerShareOneOpening) {
+TEST(KernelGlobal, EndGapsMeetingAtTheCornerShareOneOpening) {
   // After A/A A/A, gapping the last G of sequence 1 and then the last C of
   // sequence 2 costs one opening and two positions, -50 - 6: better than
   // G/C (-90). The vertical gap comes first in the order DVH, the
@@ -667,7 +670,7 @@ TEST(GlobalKernel, EndGapsMeetingAtTheCornerShareOneOpening) {
   EXPECT_EQ(summaries(horizontal), (std::vector<std::string>{"AA.G/AAC. Q144 L4 G2/2 M2/0 C2 1-3 1-3 DHV"}));
 }
 
-TEST(Kernels, WindowsBeyond65535AreRefused) {
+TEST(Kernel, WindowsBeyond65535AreRefused) {
   const Window<Nucleotide> big{std::vector<Nucleotide>(65536, Nucleotide::A), 1};
   const Window<Nucleotide> small = dna("AC");
   Settings s;

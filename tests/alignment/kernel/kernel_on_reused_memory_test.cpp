@@ -1,5 +1,6 @@
-// The kernels on the run's kept working memory: a couple gives the same
-// paths whatever the couples before it left in the block.
+// The kernel on the run's kept working memory (the work block that lends
+// its cells their storage), against the same couple on fresh memory: a
+// couple gives the same paths whatever the couples before it left there.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -89,7 +90,7 @@ void soil(std::uint8_t byte) {
 
 }  // namespace
 
-TEST(KeptWorkBlock, CouplesGiveTheirPathsWhateverCameBefore) {
+TEST(KernelOnReusedMemory, CouplesGiveTheirPathsWhateverCameBefore) {
   std::mt19937 random(2024);
   const std::vector<Couple> couples = {
       couple(random, false, true, -50, -3, 900, Building_Mode::ONE),           // fast fill, grows the block

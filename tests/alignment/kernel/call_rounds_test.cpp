@@ -1,5 +1,6 @@
-// The randomisation rounds at every pass this processor can run, against
-// the score-only pass of each couple alone, and the statistics they give.
+// sequence_alignment-kernel-call's Rounds: the randomisation rounds at
+// every pass this processor can run, against the score-only pass of each
+// couple alone, and the statistics they give against a golden table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,29 +25,29 @@ namespace {
 
 using choice::Instruction_Set;
 
-const char* name(Rounds_Pass pass) { return choice::facts(pass).name; }
+const char* name(choice::Pass pass) { return choice::facts(pass).name; }
 
-bool sixteen_bits(Rounds_Pass pass) { return choice::facts(pass).pass.width == choice::Lane_Width::BITS_16; }
+bool sixteen_bits(choice::Pass pass) { return choice::facts(pass).width == choice::Lane_Width::BITS_16; }
 
-// The passes of Set, the 64-bit pass with the generic ones.
-std::vector<Rounds_Pass> passes_of(Instruction_Set set) {
-  std::vector<Rounds_Pass> passes;
-  for (const choice::Rounds_Facts& r : choice::rounds_passes) {
-    if (r.pass.set == set) passes.push_back(r.rounds_pass);
+// The passes of Set, the scalar pass with the generic ones.
+std::vector<choice::Pass> passes_of(Instruction_Set set) {
+  std::vector<choice::Pass> passes;
+  for (const choice::Pass_Facts& f : choice::passes) {
+    if (f.set == set) passes.push_back(f.pass);
   }
   return passes;
 }
 
 // Whether the pass takes the problem: the bound of its lanes holds.
 template <class A>
-bool takes(const Problem<A>& p, Rounds_Pass pass) {
-  return choice::rounds_fit(p, choice::facts(pass).pass.width);
+bool takes(const Problem<A>& p, choice::Pass pass) {
+  return choice::rounds_fit(p, choice::facts(pass).width);
 }
 
 // Count windows of the problem's window-2 length scored by the pass (or
 // refused by it), each against Compute_Quality of that couple alone.
 template <class A>
-void expect_pass_agrees(const Problem<A>& problem, Rounds_Pass pass,
+void expect_pass_agrees(const Problem<A>& problem, choice::Pass pass,
                         const std::vector<std::vector<typename A::code_type>>& windows, int count) {
   SCOPED_TRACE(name(pass));
   if (!takes(problem, pass)) {
@@ -81,7 +82,7 @@ template <class A>
 void check_random_couples(Instruction_Set set, std::uint32_t seed, int trials) {
   using Code = typename A::code_type;
   std::mt19937 random(seed);
-  const std::vector<Rounds_Pass> passes = passes_of(set);
+  const std::vector<choice::Pass> passes = passes_of(set);
   for (int trial = 0; trial < trials; ++trial) {
     // Windows of one or two residues, and longer ones.
     const auto length = [&] {
@@ -110,16 +111,16 @@ void check_random_couples(Instruction_Set set, std::uint32_t seed, int trials) {
     // Full batches, one window, and batches that leave lanes empty.
     const int count = trial % 4 == 0 ? 32 : trial % 4 == 1 ? 1 : int(random() % 31) + 1;
     for (const Method method : every_method) {
-      const Problem<A> problem{{a.data(), 7, std::int32_t(7 + a.size() - 1)},
-                               {windows[0].data(), -3, std::int32_t(-3 + len2 - 1)},
-                               &matrix,
-                               weights.gap,
-                               weights.gap_length,
-                               method};
+      const Problem<A> problem{.codes_1 = {a.data(), 7, std::int32_t(7 + a.size() - 1)},
+                               .codes_2 = {windows[0].data(), -3, std::int32_t(-3 + len2 - 1)},
+                               .matrix = &matrix,
+                               .gap_weight = weights.gap,
+                               .gap_length_weight = weights.gap_length,
+                               .method = method};
       SCOPED_TRACE("trial " + std::to_string(trial) + ", " + path_oracle::name(method) + ", lengths " +
                    std::to_string(a.size()) + " x " + std::to_string(len2) + ", gaps " + std::to_string(weights.gap) +
                    " " + std::to_string(weights.gap_length));
-      for (Rounds_Pass pass : passes) expect_pass_agrees(problem, pass, windows, count);
+      for (choice::Pass pass : passes) expect_pass_agrees(problem, pass, windows, count);
     }
   }
 }
@@ -134,12 +135,12 @@ struct Runs {
       : one(static_cast<std::size_t>(len1), Code(code_1)),
         windows(32, std::vector<Code>(static_cast<std::size_t>(len2), Code(code_2))) {}
   Problem<A> problem(const typename A::matrix_type& matrix, Weights w, Method method) const {
-    return {{one.data(), 1, std::int32_t(one.size())},
-            {windows[0].data(), 1, std::int32_t(windows[0].size())},
-            &matrix,
-            w.gap,
-            w.gap_length,
-            method};
+    return {.codes_1 = {one.data(), 1, std::int32_t(one.size())},
+            .codes_2 = {windows[0].data(), 1, std::int32_t(windows[0].size())},
+            .matrix = &matrix,
+            .gap_weight = w.gap,
+            .gap_length_weight = w.gap_length,
+            .method = method};
   }
 };
 
@@ -149,25 +150,19 @@ namespace {
 
 // Each test at the passes of each instruction set, skipped where the
 // processor lacks the set.
-class RandomisationRounds : public instruction_sets::Each_Instruction_Set {};
+class CallRounds : public instruction_sets::Each_Instruction_Set {};
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, RandomisationRounds, instruction_sets::every_instruction_set,
+INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, CallRounds, instruction_sets::every_instruction_set,
                          instruction_sets::set_name);
 
-TEST_P(RandomisationRounds, EveryPassAgreesWithTheScoreOnlyPass) {
+TEST_P(CallRounds, EveryPassAgreesWithTheScoreOnlyPass) {
   check_random_couples<Nucleic>(GetParam(), 11, 240);
   check_random_couples<Protein>(GetParam(), 12, 240);
 }
 
-TEST(RoundsPasses, TheScalarAndGenericPassesRunEverywhere) {
-  for (Rounds_Pass pass : {Rounds_Pass::scalar_64, Rounds_Pass::generic_32, Rounds_Pass::generic_16}) {
-    EXPECT_TRUE(Runs_Here(pass)) << name(pass);
-  }
-}
-
-TEST_P(RandomisationRounds, HighestScoresAtTheEdgeOf16Bits) {
+TEST_P(CallRounds, HighestScoresAtTheEdgeOf16Bits) {
   // Runs of one code: every pair of the shorter window scores M, the
   // highest value the bound allows for. With G -7 and L -1 the bound
   // leaves 32767 - 80 for it: 100 pairs of 326 fit, of 327 do not.
@@ -181,12 +176,12 @@ TEST_P(RandomisationRounds, HighestScoresAtTheEdgeOf16Bits) {
       EXPECT_EQ(bounds::scores_fit_16_bits(matrix, 100, 100, -7, -1, is_global(method)), m == 326);
       EXPECT_EQ(sixteen_bits(Rounds<Protein>(problem).pass()), m == 326);
       EXPECT_EQ(Compute_Quality<Protein>(problem), 100 * m);
-      for (Rounds_Pass pass : passes_of(GetParam())) expect_pass_agrees(problem, pass, runs.windows, 32);
+      for (choice::Pass pass : passes_of(GetParam())) expect_pass_agrees(problem, pass, runs.windows, 32);
     }
   }
 }
 
-TEST_P(RandomisationRounds, LowestScoresAtTheEdgeOf16Bits) {
+TEST_P(CallRounds, LowestScoresAtTheEdgeOf16Bits) {
   // Global runs of two codes whose pair costs W: long gaps and costly pairs
   // take the values down to where the bound stops (W -4067 fits, -4068
   // does not) and the gap chains start from their lowest sentinel.
@@ -200,14 +195,14 @@ TEST_P(RandomisationRounds, LowestScoresAtTheEdgeOf16Bits) {
       SCOPED_TRACE("W " + std::to_string(w) + ", " + path_oracle::name(method));
       EXPECT_EQ(bounds::scores_fit_16_bits(matrix, 100, 100, -1000, -60, true), w == -4067);
       EXPECT_EQ(sixteen_bits(Rounds<Nucleic>(problem).pass()), w == -4067);
-      for (Rounds_Pass pass : passes_of(GetParam())) expect_pass_agrees(problem, pass, runs.windows, 32);
+      for (choice::Pass pass : passes_of(GetParam())) expect_pass_agrees(problem, pass, runs.windows, 32);
     }
   }
 }
 
-TEST_P(RandomisationRounds, ScoresAtTheEdgeOf32Bits) {
+TEST_P(CallRounds, ScoresAtTheEdgeOf32Bits) {
   // The largest pair score the 32-bit bound takes for two residues a
-  // window, and one more: the 32-bit lanes, then the 64-bit pass.
+  // window, and one more: the 32-bit lanes, then the scalar pass.
   Protein::matrix_type matrix{};
   const auto fits = [&](std::int32_t m) {
     matrix[5][5] = m;
@@ -224,16 +219,16 @@ TEST_P(RandomisationRounds, ScoresAtTheEdgeOf32Bits) {
     for (const Method method : every_method) {
       const Problem<Protein> problem = runs.problem(matrix, {-11, -1}, method);
       SCOPED_TRACE("M " + std::to_string(m) + ", " + path_oracle::name(method));
-      const Rounds_Pass chosen = Rounds<Protein>(problem).pass();
-      EXPECT_EQ(chosen == Rounds_Pass::scalar_64, m == high);
+      const choice::Pass chosen = Rounds<Protein>(problem).pass();
+      EXPECT_EQ(chosen == choice::Pass::scalar, m == high);
       EXPECT_FALSE(sixteen_bits(chosen));
       EXPECT_EQ(Compute_Quality<Protein>(problem), 2 * m);
-      for (Rounds_Pass pass : passes_of(GetParam())) expect_pass_agrees(problem, pass, runs.windows, 32);
+      for (choice::Pass pass : passes_of(GetParam())) expect_pass_agrees(problem, pass, runs.windows, 32);
     }
   }
 }
 
-TEST_P(RandomisationRounds, EmptyWindowsScoreNothing) {
+TEST_P(CallRounds, EmptyWindowsScoreNothing) {
   // As Compute_Quality has it, even where a charged end gap would be the
   // only path.
   const Runs<Nucleic> runs(5, 1, 0, 2);
@@ -243,21 +238,8 @@ TEST_P(RandomisationRounds, EmptyWindowsScoreNothing) {
     for (const Method method : every_method) {
       const Problem<Nucleic> problem = couple->problem(matrix, {-50, -3}, method);
       EXPECT_EQ(Compute_Quality<Nucleic>(problem), 0);
-      for (Rounds_Pass pass : passes_of(GetParam())) expect_pass_agrees(problem, pass, couple->windows, 5);
+      for (choice::Pass pass : passes_of(GetParam())) expect_pass_agrees(problem, pass, couple->windows, 5);
     }
-  }
-}
-
-TEST(RoundsPasses, PassesTheProcessorLacksAreRefused) {
-  const Runs<Nucleic> runs(5, 1, 5, 2);
-  const Nucleic::matrix_type matrix = utils::Default_Nucleic_Matrix(10, -9);
-  for (const choice::Rounds_Facts& r : choice::rounds_passes) {
-    const Rounds_Pass pass = r.rounds_pass;
-    if (Runs_Here(pass)) continue;
-    const Problem<Nucleic> problem = runs.problem(matrix, {-50, -3}, Method::LOCAL);
-    EXPECT_EQ(test_support::raised([&] { Rounds<Nucleic> refused(problem, pass); }),
-              "CONSTRAINT_ERROR rounds pass not available on this processor")
-        << name(pass);
   }
 }
 
@@ -282,13 +264,13 @@ void expect_storage_within_before(Instruction_Set set, const typename A::matrix_
     for (const std::vector<Code>* codes_1 : {&one, &every}) {
       for (const Weights weights : {ordinary[0], ordinary[2], costless[0], rewarding[0]}) {
         for (const Method method : every_method) {
-          const Problem<A> problem{{codes_1->data(), 1, std::int32_t(codes_1->size())},
-                                   {window.data(), 1, len2},
-                                   &matrix,
-                                   weights.gap,
-                                   weights.gap_length,
-                                   method};
-          for (Rounds_Pass pass : passes_of(set)) {
+          const Problem<A> problem{.codes_1 = {codes_1->data(), 1, std::int32_t(codes_1->size())},
+                                   .codes_2 = {window.data(), 1, len2},
+                                   .matrix = &matrix,
+                                   .gap_weight = weights.gap,
+                                   .gap_length_weight = weights.gap_length,
+                                   .method = method};
+          for (choice::Pass pass : passes_of(set)) {
             if (!takes(problem, pass)) continue;
             SCOPED_TRACE(std::string(name(pass)) + ", " + std::to_string(codes_1->size()) + " x " +
                          std::to_string(len2) + ", " + path_oracle::name(method) + ", gaps " +
@@ -303,7 +285,7 @@ void expect_storage_within_before(Instruction_Set set, const typename A::matrix_
 
 }  // namespace
 
-TEST_P(RandomisationRounds, StorageNoLargerThanTheEightLanesBefore) {
+TEST_P(CallRounds, StorageNoLargerThanTheEightLanesBefore) {
   expect_storage_within_before<Nucleic>(GetParam(), utils::Default_Nucleic_Matrix(10, -9));
   expect_storage_within_before<Protein>(GetParam(), utils::Default_Protein_Matrix());
 }
@@ -351,8 +333,12 @@ std::string statistics_table(Score score) {
       for (auto& row : matrix) {
         for (auto& v : row) v *= scale;
       }
-      const Problem<Protein> problem{{a.data(), 1, len1}, {b.data(), 5, 5 + len2 - 1}, &matrix,
-                                     weights.gap * scale, weights.gap_length * scale,  method};
+      const Problem<Protein> problem{.codes_1 = {a.data(), 1, len1},
+                                     .codes_2 = {b.data(), 5, 5 + len2 - 1},
+                                     .matrix = &matrix,
+                                     .gap_weight = weights.gap * scale,
+                                     .gap_length_weight = weights.gap_length * scale,
+                                     .method = method};
       line(what, [&] { return score(problem, rounds, seed); });
     } else {
       std::vector<sequence_specifications::Nucleotide> a(static_cast<std::size_t>(len1)),
@@ -360,8 +346,12 @@ std::string statistics_table(Score score) {
       for (auto& x : a) x = sequence_specifications::Nucleotide(random() % 4);
       for (auto& x : b) x = sequence_specifications::Nucleotide(random() % 4);
       const Nucleic::matrix_type matrix = utils::Default_Nucleic_Matrix(10 * scale, -9 * scale);
-      const Problem<Nucleic> problem{{a.data(), 1, len1}, {b.data(), 5, 5 + len2 - 1}, &matrix,
-                                     weights.gap * scale, weights.gap_length * scale,  method};
+      const Problem<Nucleic> problem{.codes_1 = {a.data(), 1, len1},
+                                     .codes_2 = {b.data(), 5, 5 + len2 - 1},
+                                     .matrix = &matrix,
+                                     .gap_weight = weights.gap * scale,
+                                     .gap_length_weight = weights.gap_length * scale,
+                                     .method = method};
       line(what, [&] { return score(problem, rounds, seed); });
     }
   }
@@ -370,7 +360,7 @@ std::string statistics_table(Score score) {
 
 }  // namespace
 
-TEST_P(RandomisationRounds, StatisticsAsTheyWereAtEveryPass) {
+TEST_P(CallRounds, StatisticsAsTheyWereAtEveryPass) {
   // The golden table was made by the rounds as they were, before the
   // 16-bit lanes; every pass must give it again.
   const std::string before = statistics_table([](const auto& problem, std::int32_t rounds, std::uint32_t seed) {
@@ -378,7 +368,7 @@ TEST_P(RandomisationRounds, StatisticsAsTheyWereAtEveryPass) {
     return alignment_random::Shuffled_Qualities(problem, rounds);
   });
   EXPECT_TRUE(test_support::matches_golden(before, "alignment/shuffle_statistics.txt"));
-  for (Rounds_Pass pass : passes_of(GetParam())) {
+  for (choice::Pass pass : passes_of(GetParam())) {
     SCOPED_TRACE(name(pass));
     const std::string table = statistics_table([&](const auto& problem, std::int32_t rounds, std::uint32_t seed) {
       alignment_random::Program_Generator().reset(std::int32_t(seed));

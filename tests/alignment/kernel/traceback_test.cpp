@@ -1,4 +1,5 @@
-// The kernels' co-optimal paths against the reference of path_oracle: on
+// sequence_alignment-kernel-traceback and -paths, through the kernel's
+// calls: the co-optimal paths against the reference of path_oracle: on
 // random couples of a few residues over two to four letters, where ties
 // and co-optimal paths abound, every result of every Building, Optimize
 // and Backward mode, of the three methods, for gap weights that cost,
@@ -303,8 +304,8 @@ void check_cases(Scoring scoring, std::uint32_t seed, int cases) {
 
 }  // namespace
 
-TEST(PathOracle, DnaWithTheBuiltInMatrix) { check_cases(Scoring::DNA_BUILT_IN, 20250101, 500); }
+TEST(Traceback, DnaWithTheBuiltInMatrix) { check_cases(Scoring::DNA_BUILT_IN, 20250101, 500); }
 
-TEST(PathOracle, ProteinWithBlosum62) { check_cases(Scoring::PROTEIN_BLOSUM62, 20250102, 500); }
+TEST(Traceback, ProteinWithBlosum62) { check_cases(Scoring::PROTEIN_BLOSUM62, 20250102, 500); }
 
-TEST(PathOracle, ProteinWithACustomMatrix) { check_cases(Scoring::PROTEIN_CUSTOM, 20250103, 500); }
+TEST(Traceback, ProteinWithACustomMatrix) { check_cases(Scoring::PROTEIN_CUSTOM, 20250103, 500); }

@@ -1,4 +1,5 @@
-// The vector passes against the scalar passes, cell by cell: the flag
+// sequence_alignment-kernel-column_lanes: the vector passes of one couple
+// against the scalar passes (-scalar), cell by cell: the flag
 // bytes, both gap-length planes or the gap-state bytes, the side table of
 // long gaps, the start cells and the score, at every lane width of every
 // instruction set; a set this processor lacks is skipped, by name.
@@ -32,16 +33,14 @@ namespace {
 using choice::Instruction_Set;
 using choice::Lane_Width;
 
-std::string name(choice::Pass pass) {
-  return std::string(choice::facts(pass.set).name) + " " + std::to_string(choice::lane_bits(pass.width)) + "-bit";
-}
+std::string name(choice::Pass pass) { return choice::facts(pass).name; }
 
 // The passes of Set whose bounds a call keeps: both widths where they fit.
 template <class Matrix>
 std::vector<choice::Pass> passes(Instruction_Set set, const Matrix& matrix, const Frame& fr) {
   std::vector<choice::Pass> all;
   for (const Lane_Width width : {Lane_Width::BITS_16, Lane_Width::BITS_32}) {
-    if (choice::fill_fits(matrix, fr, width)) all.push_back({set, width});
+    if (choice::fill_fits(matrix, fr, width)) all.push_back(choice::pass_of(set, width));
   }
   return all;
 }
@@ -54,12 +53,12 @@ struct Couple {
   std::int32_t gap = -5, gap_length = -2;
 
   Problem<A> problem(Method method) const {
-    return {{codes_1.data(), first_1, first_1 + std::int32_t(codes_1.size()) - 1},
-            {codes_2.data(), first_2, first_2 + std::int32_t(codes_2.size()) - 1},
-            &matrix,
-            gap,
-            gap_length,
-            method};
+    return {.codes_1 = {codes_1.data(), first_1, first_1 + std::int32_t(codes_1.size()) - 1},
+            .codes_2 = {codes_2.data(), first_2, first_2 + std::int32_t(codes_2.size()) - 1},
+            .matrix = &matrix,
+            .gap_weight = gap,
+            .gap_length_weight = gap_length,
+            .method = method};
   }
 };
 
@@ -125,7 +124,7 @@ void expect_same_as_scalar(Instruction_Set set, const Couple<A>& c, Method metho
   for (std::size_t k = 0; k < n && !fr.exact(); ++k) {
     if ((expected.cells->flags(k) & cells::gap_bits) != cells::gap_bits) continue;
     both_gaps.push_back(k);
-    aside += expected.cells->aside_length(k, true) != 0 || expected.cells->aside_length(k, false) != 0;
+    aside += expected.cells->f_length_aside(k) != 0 || expected.cells->e_length_aside(k) != 0;
   }
   if (seen) {
     seen->side_table += aside > 0;
@@ -141,11 +140,11 @@ void expect_same_as_scalar(Instruction_Set set, const Couple<A>& c, Method metho
     if (fr.exact()) {
       EXPECT_EQ(first_difference("gap state", a.gap_states(), e.gap_states(), n, fr), "");
     } else {
-      EXPECT_EQ(first_difference("plane P", a.plane_h(), e.plane_h(), n, fr), "");
-      EXPECT_EQ(first_difference("plane Q", a.plane_v(), e.plane_v(), n, fr), "");
+      EXPECT_EQ(first_difference("F plane", a.f_plane(), e.f_plane(), n, fr), "");
+      EXPECT_EQ(first_difference("E plane", a.e_plane(), e.e_plane(), n, fr), "");
       for (const std::size_t k : both_gaps) {
-        ASSERT_EQ(a.aside_length(k, true), e.aside_length(k, true)) << "cell " << k;
-        ASSERT_EQ(a.aside_length(k, false), e.aside_length(k, false)) << "cell " << k;
+        ASSERT_EQ(a.f_length_aside(k), e.f_length_aside(k)) << "cell " << k;
+        ASSERT_EQ(a.e_length_aside(k), e.e_length_aside(k)) << "cell " << k;
       }
     }
     EXPECT_EQ(positions(actual.starts), positions(expected.starts));
@@ -228,30 +227,21 @@ void check_random_couples(Instruction_Set set, std::uint32_t seed) {
 }
 
 // Each test at each instruction set, skipped where the processor lacks it.
-class VectorFill : public instruction_sets::Each_Instruction_Set {};
+class ColumnLanes : public instruction_sets::Each_Instruction_Set {};
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, VectorFill, instruction_sets::every_instruction_set,
+INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, ColumnLanes, instruction_sets::every_instruction_set,
                          instruction_sets::set_name);
 
-TEST_P(VectorFill, NucleicCouplesLikeTheScalarFill) { check_random_couples<Nucleic>(GetParam(), 21); }
+TEST_P(ColumnLanes, NucleicCouplesLikeTheScalarFill) { check_random_couples<Nucleic>(GetParam(), 21); }
 
-TEST_P(VectorFill, ProteinCouplesLikeTheScalarFill) { check_random_couples<Protein>(GetParam(), 22); }
-
-TEST(VectorChoice, TheFillsRunOnThisProcessorsWidestSet) {
-  EXPECT_TRUE(choice::runs(choice::widest()));
-  for (const choice::Set_Facts& set : choice::instruction_sets) {
-    if (choice::runs(set.set)) {
-      EXPECT_GE(int(choice::widest()), int(set.set));
-    }
-  }
-}
+TEST_P(ColumnLanes, ProteinCouplesLikeTheScalarFill) { check_random_couples<Protein>(GetParam(), 22); }
 
 // Gaps longer than a byte: long windows with cheap lengths, so that gaps of
 // hundreds of residues run beside other moves (continuation offsets) and
 // some find no cell with the gap alone within 255 (the side table).
-TEST_P(VectorFill, GapsLongerThanAByte) {
+TEST_P(ColumnLanes, GapsLongerThanAByte) {
   std::mt19937 random(23);
   Seen seen;
   for (const Weights w : {Weights{-3, 0}, Weights{-40, -1}, Weights{0, 0}, Weights{-1, 0}}) {
@@ -319,14 +309,14 @@ std::int32_t last_that_fits(const std::function<bool(std::int32_t)>& fits) {
 template <class A>
 Lane_Width width_of(const Couple<A>& c, bool global) {
   const Problem<A> p = c.problem(global ? Method::GLOBAL_WEIGHTED_ENDS : Method::LOCAL);
-  return choice::fill_pass(c.matrix, Frame(p)).width;
+  return choice::facts(choice::fill_pass(c.matrix, Frame(p))).width;
 }
 
 }  // namespace
 
 // Weights chosen so that a call just fits 16-bit lanes, and just does not
 // (then it runs in 32-bit lanes): top and bottom of the bound.
-TEST_P(VectorFill, EdgesOfThe16BitBound) {
+TEST_P(ColumnLanes, EdgesOfThe16BitBound) {
   for (const bool global : {false, true}) {
     const auto top = [&](std::int32_t match) { return identical<Nucleic>(150, match, {-10, -2}); };
     const std::int32_t match =
@@ -346,7 +336,7 @@ TEST_P(VectorFill, EdgesOfThe16BitBound) {
 
 // The same for 32-bit lanes: the bound of the scalar 32-bit passes, and the
 // weights a scan adds; beyond them the scalar passes run.
-TEST_P(VectorFill, EdgesOf32BitLanes) {
+TEST_P(ColumnLanes, EdgesOf32BitLanes) {
   const auto top = [](std::int32_t match) { return identical<Protein>(40, match, {-10, -2}); };
   const std::int32_t match =
       last_that_fits([&](std::int32_t m) { return width_of(top(m), false) != Lane_Width::SCALAR; });
@@ -372,26 +362,6 @@ TEST_P(VectorFill, EdgesOf32BitLanes) {
       const Problem<Nucleic> p = c.problem(method);
       const std::int64_t expected = scalar::quality<Nucleic, std::int64_t>(p, Frame(p));
       EXPECT_EQ(Compute_Quality(p), expected);
-    }
-  }
-}
-
-// A pass asked for is refused where the processor lacks its set or the
-// call's values may not fit its lanes; the scalar pass takes any call.
-TEST(VectorChoice, PassesAskedForAreRefusedBeyondTheProcessorOrTheBound) {
-  const Couple<Nucleic> c = identical<Nucleic>(40, 1000, {-10, -2});  // beyond 16 bits, within 32
-  const Problem<Nucleic> p = c.problem(Method::LOCAL);
-  const std::int32_t expected = std::int32_t(scalar::quality<Nucleic, std::int64_t>(p, Frame(p)));
-  EXPECT_EQ(Compute_Quality(p, {Instruction_Set::GENERIC, Lane_Width::SCALAR}), expected);
-  for (const choice::Set_Facts& set : choice::instruction_sets) {
-    SCOPED_TRACE(set.name);
-    if (choice::runs(set.set)) {
-      EXPECT_EQ(Compute_Quality(p, {set.set, Lane_Width::BITS_32}), expected);
-      EXPECT_EQ(test_support::raised([&] { Compute_Quality(p, {set.set, Lane_Width::BITS_16}); }),
-                "CONSTRAINT_ERROR fill beyond the bound of the pass's lanes");
-    } else {
-      EXPECT_EQ(test_support::raised([&] { Compute_Quality(p, {set.set, Lane_Width::BITS_32}); }),
-                "CONSTRAINT_ERROR fill pass not available on this processor");
     }
   }
 }

@@ -1,6 +1,7 @@
-// The randomisation rounds' lanes called directly, 32-bit lanes at each
-// instruction set (a set this processor lacks is skipped, by name), against
-// the score-only pass of each couple alone.
+// sequence_alignment-kernel-couple_lanes: the rounds' lanes called
+// directly, 32-bit lanes at each instruction set (a set this processor
+// lacks is skipped, by name), against the score-only pass of each couple
+// alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,7 +24,7 @@ namespace {
 template <class A>
 void check_lanes(Instruction_Set set, std::uint32_t seed, int trials) {
   using Code = typename A::code_type;
-  const choice::Pass pass{set, choice::Lane_Width::BITS_32};
+  const choice::Pass pass = choice::pass_of(set, choice::Lane_Width::BITS_32);
   const int lanes = choice::lanes_of(pass);
   std::mt19937 random(seed);
   for (int trial = 0; trial < trials; ++trial) {
@@ -49,29 +50,40 @@ void check_lanes(Instruction_Set set, std::uint32_t seed, int trials) {
     for (const Method method : every_method) {
       SCOPED_TRACE("trial " + std::to_string(trial) + ", " + path_oracle::name(method));
       ASSERT_TRUE(bounds::scores_fit_32_bits(matrix, w1.length(), len2, gap, gap_length));
-      const couple_lanes::Couples<A> couples{w1, len2, windows.data(), &matrix, gap, gap_length, method};
+      const couple_lanes::Couples<A> couples{.codes_1 = w1,
+                                             .len2 = len2,
+                                             .codes_2 = windows.data(),
+                                             .matrix = &matrix,
+                                             .gap_weight = gap,
+                                             .gap_length_weight = gap_length,
+                                             .method = method};
       const couple_lanes::Layout layout =
           couple_lanes::layout_of(4, choice::facts(set).vector_bytes, exact_gaps(gap, gap_length),
                                   couple_lanes::profile_rows<A>(couples.codes_used));
       couple_lanes::Storage storage(couple_lanes::storage_size(layout, len2));
       std::vector<std::int64_t> scores(std::size_t(lanes), -12345);
-      couple_lanes::function_of<A>(pass)(couples, storage.data(), scores.data());
+      couple_lanes::function_of<A>(pass, method, exact_gaps(gap, gap_length))(couples, storage.data(), scores.data());
       for (int lane = 0; lane < lanes; ++lane) {
-        const Problem<A> one{w1, {b[std::size_t(lane)].data(), 1, len2}, &matrix, gap, gap_length, method};
+        const Problem<A> one{.codes_1 = w1,
+                             .codes_2 = {b[std::size_t(lane)].data(), 1, len2},
+                             .matrix = &matrix,
+                             .gap_weight = gap,
+                             .gap_length_weight = gap_length,
+                             .method = method};
         EXPECT_EQ(scores[std::size_t(lane)], Compute_Quality<A>(one)) << "lane " << lane;
       }
     }
   }
 }
 
-class RandomisationLanes : public instruction_sets::Each_Instruction_Set {};
+class CoupleLanes : public instruction_sets::Each_Instruction_Set {};
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, RandomisationLanes, instruction_sets::every_instruction_set,
+INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, CoupleLanes, instruction_sets::every_instruction_set,
                          instruction_sets::set_name);
 
-TEST_P(RandomisationLanes, AgreeWithTheScoreOnlyPass) {
+TEST_P(CoupleLanes, AgreeWithTheScoreOnlyPass) {
   check_lanes<Nucleic>(GetParam(), 5, 150);
   check_lanes<Protein>(GetParam(), 6, 150);
 }
