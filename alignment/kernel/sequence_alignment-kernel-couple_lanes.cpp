@@ -11,7 +11,9 @@
 //   alignment/CMakeLists.txt): the 16-byte 16-bit local sweep ran 9%
 //   slower 8 or 32 bytes into a line than at other places;
 // - the AVX-512 and the generic 32-bit sweeps take two columns a turn
-//   (see unrolled).
+//   (see unrolled);
+// - the generic 32-bit sweeps of long windows ask for their rows ahead
+//   (see ahead_columns).
 #include "kernel/sequence_alignment-kernel-couple_lanes.h"
 
 #include <cstddef>
@@ -116,6 +118,7 @@ struct Profile_Pairs {
     r.scores = profile + std::size_t(profile_row(codes_used, code)) * len2;
   }
   __attribute__((always_inline)) void at(const Row& r, std::int32_t jj, V& pair) const noexcept { pair = r.scores[jj]; }
+  __attribute__((always_inline)) static const V* scores(const Row& r) noexcept { return r.scores; }
 };
 
 // The recurrences of one cell, from H of the cell below it (whose E and Y
@@ -144,13 +147,25 @@ struct Recurrences {
   }
 };
 
+// How far ahead a long sweep asks for its rows, and from what length of
+// window 2 (the generic 32-bit pass only). Measured in paired runs on a
+// processor with AVX-512: a 60000-column window, whose sweeps stream some
+// 4 MB of rows and profile from beyond the core's own cache, ran 4-7%
+// faster asking 64 columns ahead (128 gained no more), 8000 columns 5%;
+// from 1000 to 4000 columns no gain stood out of the noise, and the
+// 300-column rounds ran 2-3% slower for the extra instructions, hence a
+// function of its own for the long windows.
+inline constexpr std::int32_t ahead_columns = 64;
+inline constexpr std::int32_t far_columns = 4096;
+
 // The pass over the rows laid out and the pairs ready. Rows go two to a
 // sweep of the columns, the lower one taking the upper one's values from
 // registers: a sweep reads and writes the rows of the storage once for
 // both. The last row (and the one before it when they do not pair up) goes
 // alone, where a global path's start cells are read. Unrolled: the sweep
-// takes two columns a turn (see unrolled).
-template <class A, class S, Method M, bool Exact, bool Unrolled, int Lanes, class Pairs>
+// takes two columns a turn (see unrolled). Ahead: it asks early for the
+// columns it will reach (see ahead_columns).
+template <class A, class S, Method M, bool Exact, bool Unrolled, bool Ahead, int Lanes, class Pairs>
 __attribute__((always_inline)) inline void qualities(const Couples<A>& c, const Storage_Rows<S, Lanes>& rows,
                                                      Pairs& pairs, std::int64_t* out) {
   using V = typename Vector<S, Lanes>::type;
@@ -210,7 +225,24 @@ __attribute__((always_inline)) inline void qualities(const Couples<A>& c, const 
       e[jj] = e_cell;
       if constexpr (Exact) y[jj] = y_cell;
     };
-    if constexpr (Unrolled) {
+    if constexpr (Unrolled && Ahead) {
+      const auto ask = [&](const V* row, std::int32_t jj) __attribute__((always_inline)) {
+        // An address before the row is only asked for, never read.
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(row + jj) -
+                                                         std::uintptr_t(ahead_columns) * sizeof(V)));
+      };
+      std::int32_t jj = n - 1;
+      for (; jj >= 1; jj -= 2) {
+        ask(h, jj);
+        ask(e, jj);
+        if constexpr (Exact) ask(y, jj);
+        ask(pairs.scores(row_a), jj);
+        ask(pairs.scores(row_b), jj);
+        column(jj);
+        column(jj - 1);
+      }
+      if (jj == 0) column(0);
+    } else if constexpr (Unrolled) {
 #pragma GCC unroll 2
       for (std::int32_t jj = n - 1; jj >= 0; --jj) column(jj);
     } else {
@@ -274,19 +306,28 @@ inline constexpr bool unrolled =
     Set == choice::Instruction_Set::AVX512BW || (Set == choice::Instruction_Set::GENERIC && sizeof(S) == 4);
 
 // Over a profile made on any processor.
-template <class A, class S, int Bytes, Method M, bool Exact, bool Unrolled>
+template <class A, class S, int Bytes, Method M, bool Exact, bool Unrolled, bool Ahead>
 __attribute__((always_inline)) inline void over_profile(const Couples<A>& c, void* storage, std::int64_t* out) {
   constexpr int Lanes = Bytes / int(sizeof(S));
   const Storage_Rows<S, Lanes> rows(storage, c.len2, pass_layout<A, S, Bytes>(c));
   scalar_profile<A, S, Lanes>(c, rows);
   Profile_Pairs<S, Lanes> pairs{rows.profile, std::size_t(c.len2), c.codes_used};
-  qualities<A, S, M, Exact, Unrolled, Lanes>(c, rows, pairs, out);
+  qualities<A, S, M, Exact, Unrolled, Ahead, Lanes>(c, rows, pairs, out);
+}
+
+// Windows of far_columns and more, asking ahead (see ahead_columns).
+template <class A, class S, Method M, bool Exact>
+__attribute__((noinline)) void generic_far_pass(const Couples<A>& c, void* storage, std::int64_t* out) {
+  over_profile<A, S, generic_bytes, M, Exact, unrolled<choice::Instruction_Set::GENERIC, S>, true>(c, storage, out);
 }
 
 // Sixteen bytes of lanes, on any processor: 4 in 32 bits, 8 in 16 bits.
 template <class A, class S, Method M, bool Exact>
 void generic_pass(const Couples<A>& c, void* storage, std::int64_t* out) {
-  over_profile<A, S, generic_bytes, M, Exact, unrolled<choice::Instruction_Set::GENERIC, S>>(c, storage, out);
+  if constexpr (sizeof(S) == 4) {
+    if (c.len2 >= far_columns) return generic_far_pass<A, S, M, Exact>(c, storage, out);
+  }
+  over_profile<A, S, generic_bytes, M, Exact, unrolled<choice::Instruction_Set::GENERIC, S>, false>(c, storage, out);
 }
 
 #if SEQUENCE_ALIGNMENT_X86()
@@ -348,7 +389,7 @@ __attribute__((target("avx2"))) void avx2_pass(const Couples<A>& c, void* storag
     scalar_profile<A, S, Lanes>(c, rows);
   }
   Profile_Pairs<S, Lanes> pairs{rows.profile, std::size_t(c.len2), c.codes_used};
-  qualities<A, S, M, Exact, unrolled<choice::Instruction_Set::AVX2, S>, Lanes>(c, rows, pairs, out);
+  qualities<A, S, M, Exact, unrolled<choice::Instruction_Set::AVX2, S>, false, Lanes>(c, rows, pairs, out);
 }
 
 // With AVX-512BW, no profile: each pair score is the matrix row of window
@@ -394,7 +435,7 @@ __attribute__((target("avx512bw"), flatten)) void avx512_pass(const Couples<A>& 
   const Storage_Rows<S, Lanes> rows(storage, c.len2, pass_layout<A, S, avx512_bytes>(c));
   lane_codes<A, S, Lanes>(c, rows.codes);
   Permuted_Pairs<A, S> pairs(c, rows.codes);
-  qualities<A, S, M, Exact, unrolled<choice::Instruction_Set::AVX512BW, S>, Lanes>(c, rows, pairs, out);
+  qualities<A, S, M, Exact, unrolled<choice::Instruction_Set::AVX512BW, S>, false, Lanes>(c, rows, pairs, out);
 }
 #endif
 

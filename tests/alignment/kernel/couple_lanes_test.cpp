@@ -21,17 +21,20 @@ using choice::Instruction_Set;
 
 namespace {
 
+// Window 2 of Shortest to Longest codes (window 1 of 1 to 40).
 template <class A>
-void check_lanes(Instruction_Set set, std::uint32_t seed, int trials) {
+void check_lanes(Instruction_Set set, std::uint32_t seed, int trials, std::int32_t shortest = 1,
+                 std::int32_t longest = 40) {
   using Code = typename A::code_type;
   const choice::Pass pass = choice::pass_of(set, choice::Lane_Width::BITS_32);
   const int lanes = choice::lanes_of(pass);
   std::mt19937 random(seed);
   for (int trial = 0; trial < trials; ++trial) {
-    std::uniform_int_distribution<int> length(1, 40), code(0, A::size - 1), value(-9, 9);
+    std::uniform_int_distribution<int> length(1, 40), length2(shortest, longest), code(0, A::size - 1),
+        value(-9, 9);
     std::vector<Code> a(std::size_t(length(random)));
     for (Code& x : a) x = Code(code(random));
-    const std::int32_t len2 = length(random);
+    const std::int32_t len2 = length2(random);
     std::vector<std::vector<Code>> b(static_cast<std::size_t>(lanes), std::vector<Code>(static_cast<std::size_t>(len2)));
     for (auto& w : b) {
       for (Code& x : w) x = Code(code(random));
@@ -86,4 +89,10 @@ INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, CoupleLanes, instruction_sets::eve
 TEST_P(CoupleLanes, AgreeWithTheScoreOnlyPass) {
   check_lanes<Nucleic>(GetParam(), 5, 150);
   check_lanes<Protein>(GetParam(), 6, 150);
+}
+
+// Long windows of sequence 2, where a sweep asks for its rows ahead.
+TEST_P(CoupleLanes, AgreeWithTheScoreOnlyPassOnLongWindows) {
+  check_lanes<Nucleic>(GetParam(), 7, 6, 4100, 4300);
+  check_lanes<Protein>(GetParam(), 8, 6, 4100, 4300);
 }
