@@ -315,19 +315,24 @@ __attribute__((always_inline)) inline void over_profile(const Couples<A>& c, voi
   qualities<A, S, M, Exact, Unrolled, Ahead, Lanes>(c, rows, pairs, out);
 }
 
-// Windows of far_columns and more, asking ahead (see ahead_columns).
-template <class A, class S, Method M, bool Exact>
-__attribute__((noinline)) void generic_far_pass(const Couples<A>& c, void* storage, std::int64_t* out) {
-  over_profile<A, S, generic_bytes, M, Exact, unrolled<choice::Instruction_Set::GENERIC, S>, true>(c, storage, out);
+// Sixteen bytes of lanes, on any processor: 4 in 32 bits, 8 in 16 bits.
+// Ahead: for windows of far_columns and more (see ahead_columns). Each
+// kept whole (noipa): where the compiler split the shorter windows' part
+// off, it set their registers up otherwise, and the 300-column global
+// rounds ran 0.7% slower with the same loops.
+template <class A, class S, Method M, bool Exact, bool Ahead>
+__attribute__((noipa)) void generic_sweeps(const Couples<A>& c, void* storage, std::int64_t* out) {
+  over_profile<A, S, generic_bytes, M, Exact, unrolled<choice::Instruction_Set::GENERIC, S>, Ahead>(c, storage, out);
 }
 
-// Sixteen bytes of lanes, on any processor: 4 in 32 bits, 8 in 16 bits.
 template <class A, class S, Method M, bool Exact>
 void generic_pass(const Couples<A>& c, void* storage, std::int64_t* out) {
   if constexpr (sizeof(S) == 4) {
-    if (c.len2 >= far_columns) return generic_far_pass<A, S, M, Exact>(c, storage, out);
+    if (c.len2 >= far_columns) return generic_sweeps<A, S, M, Exact, true>(c, storage, out);
+    generic_sweeps<A, S, M, Exact, false>(c, storage, out);
+  } else {
+    over_profile<A, S, generic_bytes, M, Exact, unrolled<choice::Instruction_Set::GENERIC, S>, false>(c, storage, out);
   }
-  over_profile<A, S, generic_bytes, M, Exact, unrolled<choice::Instruction_Set::GENERIC, S>, false>(c, storage, out);
 }
 
 #if SEQUENCE_ALIGNMENT_X86()
