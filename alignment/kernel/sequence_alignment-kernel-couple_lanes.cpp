@@ -316,12 +316,12 @@ __attribute__((always_inline)) inline void over_profile(const Couples<A>& c, voi
 }
 
 // Sixteen bytes of lanes, on any processor: 4 in 32 bits, 8 in 16 bits.
-// Ahead: for windows of far_columns and more (see ahead_columns). Each
-// kept whole (noipa): where the compiler split the shorter windows' part
-// off, it set their registers up otherwise, and the 300-column global
-// rounds ran 0.7% slower with the same loops.
+// Ahead: for windows of far_columns and more (see ahead_columns). Each a
+// function never inlined: where the compiler split the shorter windows'
+// part off one function, it set their registers up otherwise, and the
+// 300-column global rounds ran 0.7% slower with the same loops.
 template <class A, class S, Method M, bool Exact, bool Ahead>
-__attribute__((noipa)) void generic_sweeps(const Couples<A>& c, void* storage, std::int64_t* out) {
+__attribute__((noinline)) void generic_sweeps(const Couples<A>& c, void* storage, std::int64_t* out) {
   over_profile<A, S, generic_bytes, M, Exact, unrolled<choice::Instruction_Set::GENERIC, S>, Ahead>(c, storage, out);
 }
 
