@@ -118,7 +118,6 @@ struct Profile_Pairs {
     r.scores = profile + std::size_t(profile_row(codes_used, code)) * len2;
   }
   __attribute__((always_inline)) void at(const Row& r, std::int32_t jj, V& pair) const noexcept { pair = r.scores[jj]; }
-  __attribute__((always_inline)) static const V* scores(const Row& r) noexcept { return r.scores; }
 };
 
 // The recurrences of one cell, from H of the cell below it (whose E and Y
@@ -236,8 +235,8 @@ __attribute__((always_inline)) inline void qualities(const Couples<A>& c, const 
         ask(h, jj);
         ask(e, jj);
         if constexpr (Exact) ask(y, jj);
-        ask(pairs.scores(row_a), jj);
-        ask(pairs.scores(row_b), jj);
+        ask(row_a.scores, jj);
+        ask(row_b.scores, jj);
         column(jj);
         column(jj - 1);
       }
